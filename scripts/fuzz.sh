@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each over its seed corpus for a bounded
+# time (QB_FUZZ_SECONDS, 20 by default).  New inputs go to a scratch folder,
+# never into the repository; a crash leaves its input in build-fuzz/findings/
+# and fails the script.  Keep a fixed crash in fuzz/regressions/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${QB_FUZZ_SECONDS:-20}
+dir=${QB_FUZZ_BUILD_DIR:-build-fuzz}
+bash fuzz/build.sh
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$(pwd)/tests/hardening/lsan.supp:print_suppressions=0
+status=0
+for target in ${QB_FUZZ_TARGETS:-response iso8601 inifilter methodcall workbook}; do
+    work="$dir/work/$target"
+    findings="$dir/findings/$target"
+    mkdir -p "$work" "$findings"
+    dict=()
+    [[ -f fuzz/dict/$target.dict ]] && dict=(-dict="fuzz/dict/$target.dict")
+    echo "== $target: ${seconds}s"
+    if ! "$dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
+        "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" 2>"$dir/$target.log"; then
+        status=1
+        tail -n 60 "$dir/$target.log"
+        echo "== $target: FAILED, input kept in $findings"
+    else
+        grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$dir/$target.log" || true
+    fi
+done
+exit $status
