@@ -85,7 +85,7 @@ std::string ServiceHelpText() {
            "  --listen ADDRESS          listen address (default 127.0.0.1)\n"
            "  --port N                  port (default 0: any free port, printed at start)\n"
            "  --account USER:PASSWORD   an account; repeat for more (default demo:demo)\n"
-           "  --max-rows N              rows before \"ResultsTruncated\" (default 2000)\n"
+           "  --max-rows N              rows before \"ResultsTruncated\" (default 20000)\n"
            "  --max-request-bytes N     largest request body (default 4 MiB)\n"
            "  --idle-timeout-ms N       longest silence while reading a request (default 10000)\n"
            "  --request-timeout-ms N    longest time to receive a request (default 30000)\n"

@@ -17,7 +17,7 @@ struct TServiceOptions {
     std::uint16_t Port = 0;   // 0: the system picks a free port
     std::string DatabasePath; // SQLite file made by --init-demo
     std::vector<TServiceAccount> Accounts;
-    int MaxRows = 2000; // matches beyond this set "ResultsTruncated"
+    int MaxRows = 20000; // matches beyond this set "ResultsTruncated"; above the demo market
     std::size_t MaxRequestBytes = 4 * 1024 * 1024;
     std::chrono::milliseconds IdleTimeout{10000};    // longest silence while reading
     std::chrono::milliseconds RequestTimeout{30000}; // handshake and whole request
