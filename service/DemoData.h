@@ -1,18 +1,14 @@
 #pragma once
-// The deterministic demo data set: stocks of the US and Canada on six
-// exchanges, with a snapshot of every field each quarter from 30 August 2006
-// and one on the last day (a monthly history lies behind the figures).
-#include <QDate>
+// The demo data set: a made-up market of US and Canadian stocks on six
+// exchanges, with a snapshot of every field each quarter from 30 August
+// 2006 and one on the last day.  docs/demo-data.md describes its shapes.
+#include "service/demo/DemoOptions.h"
+
 #include <string>
 #include <vector>
 
-struct TDemoDataOptions {
-    int StockCount = 5200;
-    QDate FirstDay{2006, 8, 30};
-    QDate LastDay; // invalid: today
-};
-
-// Writes a new database at `path` (an existing file is replaced).
+// Writes a new database at `path` (an existing file is replaced once the new
+// one is complete).
 void CreateDemoDatabase(const std::string& path, const TDemoDataOptions& options = {});
 
 // The industry names of the demo data, in the order of the default settings

@@ -50,9 +50,9 @@ TEST_F(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
          "q.ANALYSTRECOMMENDATION = 'Strong Buy'"},
         {"date range",
          [](TFindRequest& r) {
-             r.Dates("DIVIDENDDATE", {2012, 4, 18}, {2012, 5, 31});
+             r.Dates("DIVIDENDDATE", {2012, 1, 1}, {2012, 2, 15});
          },
-         "q.DIVIDENDDATE >= '2012-04-18' AND q.DIVIDENDDATE <= '2012-05-31'"},
+         "q.DIVIDENDDATE >= '2012-01-01' AND q.DIVIDENDDATE <= '2012-02-15'"},
         {"display only", [](TFindRequest& r) { r.Display("BETA"); }, "1"},
         {"five together",
          [](TFindRequest& r) {
@@ -88,8 +88,12 @@ TEST_F(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
 }
 
 TEST_F(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
-    std::string symbol = QueryValue("SELECT SYMBOL FROM stocks WHERE ID = 7");
-    std::string country = QueryValue("SELECT COUNTRY FROM stocks WHERE ID = 7");
+    // A stock listed from the first snapshot to the last.
+    std::string id =
+        QueryValue("SELECT STOCKID FROM snapshots GROUP BY STOCKID HAVING COUNT(*) = "
+                   "(SELECT COUNT(DISTINCT SNAPDAY) FROM snapshots) ORDER BY 1 LIMIT 1");
+    std::string symbol = QueryValue("SELECT SYMBOL FROM stocks WHERE ID = " + id);
+    std::string country = QueryValue("SELECT COUNTRY FROM stocks WHERE ID = " + id);
     struct TCase {
         QDate TradeDate;
         std::string SnapshotDay; // ISO day whose values must come back
@@ -105,13 +109,12 @@ TEST_F(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
                                .Build());
         TResultTable table = ReadResult(*result);
         ASSERT_EQ(table.Rows.size(), 1u);
-        std::string where = " AND s.ID = 7";
         std::string day = std::to_string(
             QDate(1600, 1, 1)
                 .daysTo(QDate::fromString(QString::fromStdString(c.SnapshotDay), Qt::ISODate)));
         std::string stored = QueryValue("SELECT printf('%.2f', CLOSINGPRICE) FROM snapshots WHERE "
-                                        "STOCKID = 7 AND SNAPDAY = " +
-                                        day);
+                                        "STOCKID = " +
+                                        id + " AND SNAPDAY = " + day);
         EXPECT_EQ(table.Rows[0][table.Column("CLOSINGPRICE")], stored);
         std::string dividend = table.Rows[0][table.Column("DIVIDENDDATE")];
         EXPECT_TRUE(dividend.empty() ||
@@ -125,10 +128,11 @@ TEST_F(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
 }
 
 TEST_F(FindStocks, SymbolsRestrictTheAnswerToThoseStocks) {
-    std::string us =
-        QueryValue("SELECT SYMBOL FROM stocks WHERE COUNTRY = 'US' ORDER BY ID LIMIT 1");
-    std::string ca =
-        QueryValue("SELECT SYMBOL FROM stocks WHERE COUNTRY = 'CA' ORDER BY ID LIMIT 1");
+    auto listed = [](const std::string& country) {
+        return QueryValue("SELECT s.SYMBOL" + SnapFilter(kTradeDate) + " AND s.COUNTRY = '" +
+                          country + "' ORDER BY s.ID LIMIT 1");
+    };
+    std::string us = listed("US"), ca = listed("CA");
     QString lower = QString::fromStdString(ca).toLower();
     auto result = Find(TFindRequest(kTradeDate)
                            .Display("INDUSTRY")

@@ -1,27 +1,17 @@
 #include "ServiceFixture.h"
 
+#include "DemoDatabases.h"
 #include "TlsTestClient.h"
-#include "service/DemoData.h"
 #include "xmlrpc/XrValues.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
 
 const std::string& TestDatabasePath() {
     static const std::string path = [] {
-        std::string target = std::string(QB_BINARY_DIR) + "/tests/service/demo-300.sqlite";
-        if (!std::filesystem::exists(target)) {
-            // Test programs may run side by side: write aside, then rename.
-            std::string scratch = target + ".tmp" + std::to_string(::getpid());
-            TDemoDataOptions options;
-            options.StockCount = 300;
-            options.LastDay = QDate(2026, 6, 30);
-            CreateDemoDatabase(scratch, options);
-            std::filesystem::rename(scratch, target);
-        }
-        return target;
+        TDemoDataOptions options;
+        options.StockCount = 300;
+        options.LastDay = QDate(2026, 6, 30);
+        return CachedDemoDatabase("demo-300", options);
     }();
     return path;
 }

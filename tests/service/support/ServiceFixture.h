@@ -1,7 +1,7 @@
 #pragma once
 // A reference service on a free loopback port over a small demo database
-// (300 stocks, snapshots from 30 August 2006 to 30 June 2026), made once per
-// build directory and shared by the test programs.
+// (about 300 stocks, snapshots from 30 August 2006 to 30 June 2026), made
+// once per build of the test program.
 #include "service/ReferenceService.h"
 
 #include <gtest/gtest.h>
