@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -70,6 +71,10 @@ void TServerConnection::Start() {
     ++FContext.OpenCount;
     ++FContext.Accepted;
     SetPhase(TPhase::phHandshake);
+    AwaitFirstBytes();
+}
+
+void TServerConnection::AwaitFirstBytes() {
     // A connection costs its TLS state only once the client says something:
     // a crowd of silent connections holds a socket each and little more.
     FSocket.async_wait(
@@ -82,9 +87,16 @@ void TServerConnection::OnFirstBytes(const asio::error_code& error) {
         return;
     if (error)
         return End(Failure("handshake", error));
-    asio::error_code failed;
-    if (FSocket.available(failed) == 0 || failed)
+    // The wait may end with nothing to read; only a look tells.
+    char first;
+    const ssize_t peeked = ::recv(FSocket.native_handle(), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return AwaitFirstBytes();
+    if (peeked == 0)
         return End("handshake: client closed the connection");
+    if (peeked < 0)
+        return End(
+            Failure("handshake", asio::error_code(errno, asio::error::get_system_category())));
     try {
         FStream = std::make_unique<TStream>(std::move(FSocket), FContext.Tls);
     } catch (const std::exception& e) {

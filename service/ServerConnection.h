@@ -43,6 +43,7 @@ private:
     };
 
     asio::ip::tcp::socket::lowest_layer_type& Socket();
+    void AwaitFirstBytes();
     void OnFirstBytes(const asio::error_code& error);
     void OnHandshake(const asio::error_code& error);
     void ReadMore();

@@ -6,7 +6,9 @@
 
 #include <asio/post.hpp>
 
+#include <malloc.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +26,13 @@ using TClock = std::chrono::steady_clock;
 
 // How long accepting rests when the process has no file descriptor left.
 constexpr auto kAcceptPause = 100ms;
+// How often the number of open connections is looked at; by how many they
+// must have fallen (and by half at least) to be a crowd that left, rather
+// than the ebb and flow of calls; and how much memory the allocator must
+// hold unused before it goes back to the system.
+constexpr auto kCrowdWatch = 1s;
+constexpr std::size_t kCrowdLeft = 64;
+constexpr std::size_t kUnusedBytesWorthReturning = 1 << 20;
 
 // Failures of one incoming connection that say nothing about the next.
 bool OneConnectionFailed(const asio::error_code& error) {
@@ -62,6 +71,7 @@ void TTlsServer::Start() {
     FContext = std::make_unique<TConnectionContext>(FOptions, *FNetwork, *FTls, *FWorkers, FHandler,
                                                     FLogger);
     FAcceptPause = std::make_unique<asio::steady_timer>(*FNetwork);
+    FCrowdWatch = std::make_unique<asio::steady_timer>(*FNetwork);
     try {
         Listen();
     } catch (...) {
@@ -70,7 +80,12 @@ void TTlsServer::Start() {
     }
     FKeepRunning.emplace(FNetwork->get_executor());
     Accept();
-    FNetworkThread = std::thread([this] { FNetwork->run(); });
+    WatchTheCrowd();
+    FNetworkThread = std::thread([this] {
+        // Named for the operator's tools (top -H, ps -L) and the load test.
+        pthread_setname_np(pthread_self(), "qb-network");
+        FNetwork->run();
+    });
 }
 
 void TTlsServer::Listen() {
@@ -153,10 +168,33 @@ void TTlsServer::PauseAccepting(const asio::error_code& error) {
     });
 }
 
+void TTlsServer::WatchTheCrowd() {
+    // The allocator keeps what thousands of connections freed for itself,
+    // scattered through its heap; once such a crowd has gone, the service
+    // hands those pages back.  What stays is about a kilobyte for each
+    // connection of the largest crowd so far: Asio keeps the bookkeeping of
+    // every socket it had for the next ones, and the pages that sits in.
+    const std::size_t open = FContext->Open.size();
+    FCrowdPeak = std::max(FCrowdPeak, open);
+#ifdef __GLIBC__
+    if (FCrowdPeak - open >= kCrowdLeft && open <= FCrowdPeak / 2 &&
+        ::mallinfo2().fordblks >= kUnusedBytesWorthReturning) {
+        ::malloc_trim(0);
+        FCrowdPeak = open;
+    }
+#endif
+    FCrowdWatch->expires_after(kCrowdWatch);
+    FCrowdWatch->async_wait([this](const asio::error_code& error) {
+        if (!error)
+            WatchTheCrowd();
+    });
+}
+
 void TTlsServer::AbortAll() {
     asio::error_code ignored;
     FAcceptor->close(ignored);
     FAcceptPause->cancel();
+    FCrowdWatch->cancel();
     std::vector<TServerConnection*> open(FContext->Open.begin(), FContext->Open.end());
     for (TServerConnection* connection : open)
         connection->Abort();
@@ -176,6 +214,7 @@ void TTlsServer::Stop() {
     FWorkers.reset(); // before the connections that dropped calls still hold
     FAcceptor.reset();
     FAcceptPause.reset();
+    FCrowdWatch.reset();
     FContext.reset();
     FTls.reset();
     FNetwork.reset();

@@ -52,6 +52,7 @@ private:
     void Accept();
     void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket);
     void PauseAccepting(const asio::error_code& error);
+    void WatchTheCrowd();
     void AbortAll();
 
     TServiceOptions FOptions;
@@ -67,9 +68,12 @@ private:
     std::unique_ptr<TConnectionContext> FContext;
     std::unique_ptr<asio::ip::tcp::acceptor> FAcceptor;
     std::unique_ptr<asio::steady_timer> FAcceptPause;
+    std::unique_ptr<asio::steady_timer> FCrowdWatch;
     std::thread FNetworkThread;
 
     // Accepting paused for want of file descriptors: logged once a minute at most.
     std::chrono::steady_clock::time_point FPauseLogged{};
     int FPausesUnlogged = 0;
+    // Most connections open at once since memory was last handed back.
+    std::size_t FCrowdPeak = 0;
 };
