@@ -185,7 +185,9 @@ void TTlsServer::WatchTheCrowd() {
 #endif
     FCrowdWatch->expires_after(kCrowdWatch);
     FCrowdWatch->async_wait([this](const asio::error_code& error) {
-        if (!error)
+        // A wait that ended just before Stop cancelled it must not start
+        // another: the network thread would never run out of work.
+        if (!error && FAcceptor->is_open())
             WatchTheCrowd();
     });
 }
