@@ -7,7 +7,8 @@
 // must level off once warmed up and come back once the crowd has left.
 //
 // QB_LOAD_CLIENTS and QB_LOAD_CALLS (calls per client) size the run,
-// QB_LOAD_IDLE the idle crowd (at most what the open-file limit allows).
+// QB_LOAD_IDLE the idle crowd (at most what the open-file limit allows) and
+// QB_LOAD_DRIPPERS the clients dripping handshakes.
 #include "support/Background.h"
 #include "support/DripCrowd.h"
 #include "support/IdleCrowd.h"
@@ -43,14 +44,14 @@ using namespace std::chrono_literals;
 constexpr int kDefaultClients = 4;
 constexpr int kDefaultCalls = 60;
 constexpr int kDefaultIdle = 1000;
-constexpr int kDrippers = 50;
+constexpr int kDefaultDrippers = 50;
 constexpr bool kCheckTimes = false; // of the probe; reported only
 constexpr bool kCheckMemory = false;
 #else
 constexpr int kDefaultClients = 16;
 constexpr int kDefaultCalls = 500;
 constexpr int kDefaultIdle = 10000;
-constexpr int kDrippers = 200;
+constexpr int kDefaultDrippers = 200;
 constexpr bool kCheckTimes = true;
 constexpr bool kCheckMemory = true;
 #endif
@@ -137,6 +138,7 @@ TEST(ServiceLoad, MixedCallsAmidACrowdAndMisbehavingClients) {
     // which raises its own limit the same way.
     const TOpenFileLimit files = RaiseOpenFileLimit();
     const int idleWanted = SizeFromEnvironment("QB_LOAD_IDLE", kDefaultIdle);
+    const int drippers = SizeFromEnvironment("QB_LOAD_DRIPPERS", kDefaultDrippers);
     const int idleCount = static_cast<int>(std::clamp<long long>(
         static_cast<long long>(files.Now) - kOtherDescriptors, 0, idleWanted));
     std::cout << "Idle crowd: " << idleCount << " connections (" << idleWanted
@@ -198,7 +200,7 @@ TEST(ServiceLoad, MixedCallsAmidACrowdAndMisbehavingClients) {
     // The crowd arrives and stays throughout.
     const auto crowdArrives = TClock::now();
     TIdleCrowd idle(service.Port(), idleCount, kCrowdRamp);
-    TDripCrowd drips(service.Port(), kDrippers, kDripPace);
+    TDripCrowd drips(service.Port(), drippers, kDripPace);
     while (idle.Open() < idleCount && TClock::now() - crowdArrives < 20s)
         std::this_thread::sleep_for(50ms);
     const double crowdSeconds = std::chrono::duration<double>(TClock::now() - crowdArrives).count();
