@@ -404,7 +404,8 @@ TEST(ServiceLoad, MixedCallsAmidACrowdAndMisbehavingClients) {
     // every dripped handshake carried to its end.
     EXPECT_EQ(crowd.ConnectFailures, 0) << crowd.FirstFailure;
     if (crowd.ClosedByService > 0) {
-        EXPECT_GE(crowd.ShortestLife, defaults.IdleTimeout - 100ms);
+        // Less only by how late the crowd's thread noted the connect.
+        EXPECT_GE(crowd.ShortestLife, defaults.IdleTimeout - 1s);
     }
     EXPECT_EQ(dripped.Failures, 0) << dripped.FirstFailure;
     EXPECT_EQ(dripped.CutOff, 0);
