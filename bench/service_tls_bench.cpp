@@ -1,10 +1,13 @@
-// What certificate checking costs a call: one OpenSession over loopback
-// against the reference service, anonymous (ADH, TLS 1.2) and verified (the
-// service's certificate, TLS 1.3, checked against a CA file).  A small demo
-// database is made in a temporary folder.
+// What one call costs: one OpenSession over loopback against the reference
+// service, anonymous (ADH, TLS 1.2) and verified (the service's certificate,
+// TLS 1.3, checked against a CA file), each resuming the TLS session of the
+// call before, as the calls of a search do, and with a full handshake, as the
+// first call to a service does.  A small demo database is made in a
+// temporary folder.
 #include "../tests/xmlrpc/support/TestCertificates.h"
 #include "service/DemoData.h"
 #include "service/ReferenceService.h"
+#include "xmlrpc/TlsSessionCache.h"
 #include "xmlrpc/Transport.h"
 #include "xmlrpc/XrValues.h"
 
@@ -26,7 +29,7 @@ const std::string& DatabasePath() {
     return path;
 }
 
-void OpenSession(benchmark::State& state, bool verified) {
+void OpenSession(benchmark::State& state, bool verified, bool resume) {
     const qbtest::TTestCertificates& certs = qbtest::TTestCertificates::Get();
     TServiceOptions options;
     options.DatabasePath = DatabasePath();
@@ -43,7 +46,10 @@ void OpenSession(benchmark::State& state, bool verified) {
     TXrArray params;
     params.AddString(DemoAccount().UserName);
     params.AddString(DemoAccount().Password);
+    TTlsSessionCache::Instance().Clear();
     for (auto _ : state) {
+        if (!resume)
+            TTlsSessionCache::Instance().Clear();
         std::unique_ptr<TXrValue> token =
             RpcCall("localhost", service.Port(), true, "StockService.OpenSession", params,
                     DefaultTransportLimits(), tls);
@@ -52,14 +58,22 @@ void OpenSession(benchmark::State& state, bool verified) {
 }
 
 void BM_OpenSessionAnonymous(benchmark::State& state) {
-    OpenSession(state, false);
+    OpenSession(state, false, true);
 }
 void BM_OpenSessionVerified(benchmark::State& state) {
-    OpenSession(state, true);
+    OpenSession(state, true, true);
+}
+void BM_OpenSessionAnonymousFullHandshake(benchmark::State& state) {
+    OpenSession(state, false, false);
+}
+void BM_OpenSessionVerifiedFullHandshake(benchmark::State& state) {
+    OpenSession(state, true, false);
 }
 
 BENCHMARK(BM_OpenSessionAnonymous)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenSessionVerified)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenSessionAnonymousFullHandshake)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenSessionVerifiedFullHandshake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

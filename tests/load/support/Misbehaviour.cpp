@@ -1,5 +1,6 @@
 #include "Misbehaviour.h"
 
+#include "Background.h"
 #include "RawClient.h"
 #include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/ParseResponse.h"
@@ -60,6 +61,7 @@ TMisbehavingClient::TMisbehavingClient(TMisbehaviourKind kind, std::uint16_t por
     : FKind(kind), FPort(port), FMaxRequestBytes(maxRequestBytes) {
     FReport.Name = KindName(kind);
     FThread = std::thread([this] {
+        RunCallingThreadInBackground();
         while (!FStop) {
             auto start = TClock::now();
             std::string outcome;

@@ -1,5 +1,6 @@
 #include "ServiceProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -161,4 +163,27 @@ TProcessFigures ReadProcessFigures(pid_t pid) {
             static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
     return figures;
+}
+
+double ThreadRunQueueSeconds(pid_t pid, const std::string& threadName) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    if (!folder)
+        return -1;
+    double seconds = -1;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = tasks + "/" + entry->d_name;
+        std::string name;
+        std::getline(std::ifstream(task + "/comm"), name);
+        if (name != threadName)
+            continue;
+        // schedstat: time on a core, time waiting for one, time slices (ns).
+        unsigned long long running = 0, waiting = 0;
+        if (std::ifstream(task + "/schedstat") >> running >> waiting)
+            seconds = std::max(seconds, 0.0) + static_cast<double>(waiting) / 1e9;
+    }
+    ::closedir(folder);
+    return seconds;
 }

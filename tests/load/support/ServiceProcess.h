@@ -45,3 +45,7 @@ struct TProcessFigures {
     double CpuSeconds = -1; // user and system time so far
 };
 TProcessFigures ReadProcessFigures(pid_t pid);
+
+// Time the process's threads of that name (see pthread_setname_np) have
+// spent ready to run but waiting for a core, in seconds; -1 when none.
+double ThreadRunQueueSeconds(pid_t pid, const std::string& threadName);
