@@ -72,3 +72,7 @@ void TReferenceService::Stop() {
 std::uint16_t TReferenceService::Port() const {
     return FImpl->Server ? FImpl->Server->Port() : 0;
 }
+
+TServerStatistics TReferenceService::Statistics() const {
+    return FImpl->Server ? FImpl->Server->Statistics() : TServerStatistics{};
+}

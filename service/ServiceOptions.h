@@ -21,7 +21,7 @@ struct TServiceOptions {
     std::size_t MaxRequestBytes = 4 * 1024 * 1024;
     std::chrono::milliseconds IdleTimeout{10000};    // longest silence while reading
     std::chrono::milliseconds RequestTimeout{30000}; // handshake and whole request
-    int MaxConnections = 64; // served at once; further clients wait in the backlog
+    int MaxConnections = 64; // calls run at once; further received requests wait their turn
     // PEM certificate (chain) and private key.  Both given: TLS 1.2 or later
     // with that certificate and the library's default ciphers, no anonymous
     // suites.  Both empty: TLS 1.2 with ADH-AES256-SHA only, no certificate.

@@ -1,5 +1,6 @@
 // quillbrook-service: the reference stock service, or the demo data maker.
 #include "service/DemoData.h"
+#include "service/OpenFileLimit.h"
 #include "service/ReferenceService.h"
 #include "service/ServiceOptions.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGPIPE, SIG_IGN);
+        // Every connection holds a file descriptor.
+        std::cerr << DescribeOpenFileLimit(RaiseOpenFileLimit()) << std::endl;
         TReferenceService service(line.Options);
         service.Start();
         // Scripts read this line to learn the port.

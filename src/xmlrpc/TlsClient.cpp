@@ -104,8 +104,9 @@ SSL_CTX* NewContext(const TTlsOptions& options) {
 
 } // namespace
 
-TTlsClient::TTlsClient(TTcpSocket& socket, const TTlsOptions& options, const std::string& host)
-    : FSocket(socket), FOptions(options), FHost(host) {
+TTlsClient::TTlsClient(TTcpSocket& socket, const TTlsOptions& options, const std::string& host,
+                       std::uint16_t port)
+    : FSocket(socket), FOptions(options), FHost(host), FPort(port) {
     const bool verified = options.Mode == TTlsOptions::TMode::Verified;
     Forbid(verified && host.empty(), "Host parameter is empty in TTlsClient");
     FContext = NewContext(options);
@@ -133,6 +134,29 @@ TTlsClient::TTlsClient(TTcpSocket& socket, const TTlsOptions& options, const std
     BIO_set_mem_eof_return(FIn, -1);
     SSL_set_bio(FSsl, FIn, FOut);
     SSL_set_connect_state(FSsl);
+    if (FPort != 0) {
+        SSL_set_app_data(FSsl, this);
+        // The library tells of each session the service issues, also the
+        // TLS 1.3 ones that arrive after the handshake.
+        SSL_CTX_set_session_cache_mode(FContext,
+                                       SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(FContext, &TTlsClient::OnNewSession);
+        if (SSL_SESSION* session = TTlsSessionCache::Instance().Find({FHost, FPort, FOptions})) {
+            SSL_set_session(FSsl, session);
+            SSL_SESSION_free(session);
+        }
+    }
+}
+
+int TTlsClient::OnNewSession(SSL* ssl, SSL_SESSION* session) {
+    auto* self = static_cast<TTlsClient*>(SSL_get_app_data(ssl));
+    if (self)
+        TTlsSessionCache::Instance().Keep({self->FHost, self->FPort, self->FOptions}, session);
+    return 0; // the cache took a reference of its own
+}
+
+bool TTlsClient::Resumed() const {
+    return SSL_session_reused(FSsl) == 1;
 }
 
 TTlsClient::~TTlsClient() {
@@ -224,7 +248,20 @@ std::optional<int> TTlsClient::Drive(TOperation operation, TClock::time_point de
 }
 
 bool TTlsClient::Handshake(TClock::time_point deadline) {
-    return Drive([this] { return SSL_do_handshake(FSsl); }, deadline).has_value();
+    // Whatever stops a handshake, the next call starts afresh.
+    auto forget = [this] {
+        if (FPort != 0)
+            TTlsSessionCache::Instance().Forget({FHost, FPort, FOptions});
+    };
+    try {
+        if (Drive([this] { return SSL_do_handshake(FSsl); }, deadline))
+            return true;
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
+    return false;
 }
 
 bool TTlsClient::Write(const char* data, std::size_t size, TClock::time_point deadline) {

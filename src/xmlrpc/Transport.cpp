@@ -34,7 +34,7 @@ public:
         // The TLS set-up comes first: a CA file that cannot be read fails
         // before the service is contacted.
         if (useTls)
-            FTls.emplace(FSocket, tls, host);
+            FTls.emplace(FSocket, tls, host, port);
         const TClock::time_point connectBy = Earliest(TClock::now() + limits.ConnectTimeout);
         FSocket.Connect(host, port, connectBy);
         if (FTls) {

@@ -25,6 +25,7 @@ protected:
     TServiceOptions DefaultOptions() const;
 
     std::uint16_t Port() const { return FService->Port(); }
+    TReferenceService& Service() { return *FService; }
     std::unique_ptr<TXrValue> Call(const std::string& method, const TXrArray& params);
     std::string OpenSession();
     // FindStocks with a fresh session; the result must be a struct.

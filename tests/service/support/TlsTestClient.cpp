@@ -40,7 +40,7 @@ struct TSsl {
 
 TRawExchange TlsExchange(std::uint16_t port, std::string_view bytes,
                          std::chrono::milliseconds giveUp, std::chrono::milliseconds pace,
-                         const std::function<void()>& handshakeDone) {
+                         const std::function<void()>& handshakeDone, std::size_t paceFrom) {
     auto start = TClock::now();
     TSocket socket;
     socket.Fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +70,20 @@ TRawExchange TlsExchange(std::uint16_t port, std::string_view bytes,
     }
     if (handshakeDone)
         handshakeDone();
+    if (paceFrom > 0 && pace.count() > 0) {
+        // The first bytes go at once.
+        std::string_view first = bytes.substr(0, paceFrom);
+        bytes.remove_prefix(first.size());
+        while (!first.empty()) {
+            int n = SSL_write(tls.Ssl, first.data(), static_cast<int>(first.size()));
+            if (n <= 0) {
+                ERR_clear_error();
+                bytes = {};
+                break;
+            }
+            first.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
     std::size_t most = pace.count() > 0 ? 1 : 65536;
     while (!bytes.empty() && TClock::now() - start < giveUp) {
         if (pace.count() > 0) {

@@ -19,12 +19,12 @@ struct TRawExchange {
 
 // Sends `bytes` (possibly nothing) and reads until the server closes or
 // `giveUp` has passed.  Write failures end the writing, not the reading.
-// With a `pace`, the bytes go one at a time with that pause between them.
-// `handshakeDone` runs once the TLS connection stands.
+// With a `pace`, the bytes from `paceFrom` on go one at a time with that
+// pause between them.  `handshakeDone` runs once the TLS connection stands.
 TRawExchange TlsExchange(std::uint16_t port, std::string_view bytes,
                          std::chrono::milliseconds giveUp = std::chrono::seconds(20),
                          std::chrono::milliseconds pace = std::chrono::milliseconds(0),
-                         const std::function<void()>& handshakeDone = {});
+                         const std::function<void()>& handshakeDone = {}, std::size_t paceFrom = 0);
 
 // The request bytes of the stock client for a document.
 std::string HttpRequestFor(std::string_view document);

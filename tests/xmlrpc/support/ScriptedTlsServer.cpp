@@ -47,6 +47,12 @@ void TScriptedTlsServer::AnswerBody(const std::string& body, const std::string& 
     SetScript(std::move(script));
 }
 
+void TScriptedTlsServer::IssueNoTickets() {
+    auto* context = static_cast<SSL_CTX*>(FContext);
+    SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+}
+
 std::vector<std::string> TScriptedTlsServer::Requests() const {
     std::lock_guard<std::mutex> guard(FLock);
     return FRequests;
@@ -94,6 +100,8 @@ void TScriptedTlsServer::Handle(int client) {
             ERR_clear_error();
             return;
         }
+        if (SSL_session_reused(ssl))
+            ++FResumed;
     }
     auto receive = [&](char* buffer, int size) {
         return ssl ? SSL_read(ssl, buffer, size) : int(::recv(client, buffer, size, 0));

@@ -41,6 +41,10 @@ public:
     void AnswerBody(const std::string& body, const std::string& status = "200 OK");
     std::vector<std::string> Requests() const;
     int Connections() const { return FConnections.load(); }
+    // Handshakes that resumed a session the client offered.
+    int Resumed() const { return FResumed.load(); }
+    // Like a server that keeps no sessions: no tickets, no cache.
+    void IssueNoTickets();
 
     static std::string HttpAnswer(const std::string& body, const std::string& status = "200 OK");
 
@@ -58,6 +62,7 @@ private:
     TServerScript FScript;
     std::vector<std::string> FRequests;
     std::atomic<int> FConnections{0};
+    std::atomic<int> FResumed{0};
     std::atomic<bool> FStop{false};
     std::thread FThread;
 };
