@@ -7,6 +7,7 @@
 #include "service/ReferenceService.h"
 #include "service/StockSearch.h"
 #include "service/StockService.h"
+#include "service/store/Storage.h"
 #include "support/DayNumbers.h"
 #include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/Transport.h"
@@ -109,7 +110,8 @@ std::unique_ptr<TXrStruct> FiveCriteriaStruct() {
 }
 
 void BM_SearchOnly(benchmark::State& state) {
-    TStockSearch search(DatabasePath(), 2000);
+    auto database = OpenStockDatabase(DatabasePath(), std::chrono::seconds(15));
+    TStockSearch search(*database, 2000);
     TFindStocksRequest request = FiveCriteria();
     std::size_t rows = 0;
     for (auto _ : state)
