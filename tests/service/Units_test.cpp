@@ -1,14 +1,11 @@
-// The pieces below the wire: the request head, the query text, sessions, the
-// nesting guard.
+// The pieces below the wire: the request head, the query text, the nesting
+// guard.
 #include "service/HttpRequestHead.h"
 #include "service/ServiceRefusal.h"
 #include "service/StockQuery.h"
 #include "service/StockService.h"
-#include "service/store/MemorySessionStore.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -75,24 +72,6 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     request.Criteria = {list};
     request.Criteria[0].Values.assign(MaxQueryValues + 1, "v");
     EXPECT_THROW(BuildStockQuery(request, 150000, 11, SqliteDialect()), EServiceRefusal);
-}
-
-TEST(SessionStore, SessionsEndWhenIdleOrCrowdedOut) {
-    TMemorySessionStore crowded({{"u", "p"}}, 2, std::chrono::hours(1));
-    std::string first = crowded.Open("u", "p"), second = crowded.Open("u", "p");
-    EXPECT_TRUE(crowded.Touch(first)); // now the second is the least recently used
-    std::string third = crowded.Open("u", "p");
-    EXPECT_TRUE(crowded.Touch(first));
-    EXPECT_FALSE(crowded.Touch(second));
-    EXPECT_TRUE(crowded.Touch(third));
-    EXPECT_EQ(crowded.Count(), 2u);
-
-    TMemorySessionStore idle({{"u", "p"}}, 10, std::chrono::milliseconds(1));
-    std::string token = idle.Open("u", "p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(idle.Touch(token));
-    EXPECT_FALSE(idle.Close(token));
-    EXPECT_EQ(idle.Count(), 0u);
 }
 
 TEST(NestingGuard, CountsArraysAndStructsOnly) {

@@ -60,7 +60,11 @@ std::string NewPgDatabase() {
     }
     TPgConnection connection(host, std::chrono::seconds(60));
     connection.Exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    connection.Exec("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'");
+    // A language's collation, as most servers have, rather than the plain
+    // byte order of the throw-away cluster: the service must not depend on it.
+    connection.Exec("CREATE DATABASE " + name +
+                    " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'en-US' "
+                    "LOCALE 'C'");
     return UriWithDatabase(host, name);
 }
 
