@@ -4,7 +4,8 @@
 // throughout, the misbehaving clients must be answered or cut off in bounded
 // time, and the service's resident memory must level off once warmed up.
 //
-// QB_LOAD_CLIENTS and QB_LOAD_CALLS (calls per client) size the run.
+// QB_LOAD_CLIENTS and QB_LOAD_CALLS (calls per client) size the run;
+// QB_LOAD_DB runs it on a PostgreSQL database.
 #include "support/LatencySummary.h"
 #include "support/Misbehaviour.h"
 #include "support/MixedClient.h"
@@ -14,6 +15,7 @@
 
 #include "service/DemoData.h"
 #include "service/ServiceOptions.h"
+#include "service/store/PgConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +67,21 @@ int SizeFromEnvironment(const char* name, int fallback) {
 }
 
 // A few hundred stocks: set-up stays quick, answers stay realistic in size.
+// QB_LOAD_DB may name a PostgreSQL database (a postgresql:// URI) to serve
+// instead; its stock tables are filled with the same data first.
 const std::string& LoadDatabasePath() {
     static const std::string path = [] {
+        TDemoDataOptions options;
+        options.StockCount = 300;
+        options.LastDay = QDate(2026, 6, 30);
+        const char* given = std::getenv("QB_LOAD_DB");
+        if (given && IsPostgresUri(given)) {
+            CreateDemoDatabase(given, options);
+            return std::string(given);
+        }
         std::string target = std::string(QB_BINARY_DIR) + "/tests/load/demo-300.sqlite";
         if (!std::filesystem::exists(target)) {
             std::string scratch = target + ".tmp" + std::to_string(::getpid());
-            TDemoDataOptions options;
-            options.StockCount = 300;
-            options.LastDay = QDate(2026, 6, 30);
             CreateDemoDatabase(scratch, options);
             std::filesystem::rename(scratch, target);
         }
@@ -228,6 +237,7 @@ TEST(ServiceLoad, MixedCallsBesideMisbehavingClients) {
     const TLatencySummary probes = Summarise(probe.LatencyMs());
 
     TFigures figures;
+    figures.Add("database", IsPostgresUri(LoadDatabasePath()) ? "PostgreSQL" : "SQLite");
     figures.Add("clients", clients);
     figures.Add("calls_per_client", callsEach);
     figures.Add("calls", all.Calls);
