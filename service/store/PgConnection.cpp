@@ -5,8 +5,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -94,9 +96,9 @@ double TPgResult::Double(int row, int column) const {
     const char* text = PQgetvalue(FResult, row, column);
     const char* end = text + PQgetlength(FResult, row, column);
     double value = 0;
+    // The server writes every double in the shortest form that reads back
+    // exactly ("Infinity" and "NaN" included), so the value is the stored one.
     auto [stop, ec] = std::from_chars(text, end, value);
-    if (ec == std::errc::result_out_of_range)
-        return std::strtod(text, nullptr); // denormals and overflow, as the server has them
     if (ec != std::errc() || stop != end)
         throw Exception("PostgreSQL sent " + std::string(text, end) + " for a number");
     return value;
