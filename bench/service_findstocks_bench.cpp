@@ -1,12 +1,17 @@
-// Searches over the full demo universe: server time of one FindStocks call
-// with five criteria, a call over TLS with the client library, and eight
-// clients at once.  The demo database is made on first use at
-// $QB_BENCH_DB (default /tmp/quillbrook-bench-demo.sqlite).
+// Searches over the full demo universe, on each storage engine side by side
+// (argument 0: SQLite, 1: PostgreSQL): server time of one FindStocks search
+// with five criteria, a whole call without and with TLS, and eight clients
+// at once.  The SQLite database is made on first use at $QB_BENCH_DB
+// (default /tmp/quillbrook-bench-demo-20260630.sqlite); the PostgreSQL
+// cases need $QB_BENCH_PG_URI, a database that is filled with the same data
+// when it does not hold it yet.
 #include "service/DemoData.h"
 #include "service/FindStocksRequest.h"
 #include "service/ReferenceService.h"
 #include "service/StockSearch.h"
 #include "service/StockService.h"
+#include "service/store/PgConnection.h"
+#include "service/store/Storage.h"
 #include "support/DayNumbers.h"
 #include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/Transport.h"
@@ -21,20 +26,63 @@
 
 namespace {
 
-const std::string& DatabasePath() {
+TDemoDataOptions DemoOptions() {
+    TDemoDataOptions options;
+    options.LastDay = QDate(2026, 6, 30); // the same data whenever it is made
+    return options;
+}
+
+const std::string& SqlitePath() {
     static const std::string path = [] {
         const char* given = std::getenv("QB_BENCH_DB");
-        std::string p = given ? given : "/tmp/quillbrook-bench-demo.sqlite";
+        std::string p = given ? given : "/tmp/quillbrook-bench-demo-20260630.sqlite";
         if (!std::filesystem::exists(p))
-            CreateDemoDatabase(p);
+            CreateDemoDatabase(p, DemoOptions());
         return p;
     }();
     return path;
 }
 
-TServiceOptions Options() {
+long long Count(const std::string& database, const std::string& sql) {
+    long long count = -1;
+    try {
+        OpenStockDatabase(database, std::chrono::seconds(60))
+            ->Query(sql, {}, [&](const IStockRow& row) {
+                count = row.Int(0);
+                return false;
+            });
+    } catch (const std::exception&) {
+    }
+    return count;
+}
+
+// Empty when no PostgreSQL database is given.
+const std::string& PostgresUri() {
+    static const std::string uri = [] {
+        const char* given = std::getenv("QB_BENCH_PG_URI");
+        if (!given || !IsPostgresUri(given))
+            return std::string();
+        const std::string sql = "SELECT COUNT(*) FROM snapshots";
+        if (Count(given, sql) != Count(SqlitePath(), sql))
+            CreateDemoDatabase(given, DemoOptions());
+        return std::string(given);
+    }();
+    return uri;
+}
+
+// The database of the benchmark's engine argument; false when it has none.
+bool Database(benchmark::State& state, std::string& database) {
+    bool postgres = state.range(0) == 1;
+    state.SetLabel(postgres ? "PostgreSQL" : "SQLite");
+    database = postgres ? PostgresUri() : SqlitePath();
+    if (database.empty())
+        state.SkipWithError("QB_BENCH_PG_URI names no PostgreSQL database");
+    return !database.empty();
+}
+
+TServiceOptions Options(const std::string& database) {
     TServiceOptions options;
-    options.DatabasePath = DatabasePath();
+    options.DatabasePath = database;
     options.Accounts = {DemoAccount()};
     options.LogCalls = false;
     options.MaxRows = 2000;
@@ -109,18 +157,25 @@ std::unique_ptr<TXrStruct> FiveCriteriaStruct() {
 }
 
 void BM_SearchOnly(benchmark::State& state) {
-    TStockSearch search(DatabasePath(), 2000);
+    std::string path;
+    if (!Database(state, path))
+        return;
+    auto database = OpenStockDatabase(path, std::chrono::seconds(15));
+    TStockSearch search(*database, 2000);
     TFindStocksRequest request = FiveCriteria();
     std::size_t rows = 0;
     for (auto _ : state)
         rows = search.Find(request).Rows.size();
     state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SearchOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Server time of a whole call: read the document, search, write the answer.
 void BM_FindStocksServerTime(benchmark::State& state) {
-    TStockService service(Options());
+    std::string database;
+    if (!Database(state, database))
+        return;
+    TStockService service(Options(database));
     std::string token = service.Sessions().Open("demo", "demo");
     TXrArray params;
     params.AddString(token);
@@ -133,7 +188,7 @@ void BM_FindStocksServerTime(benchmark::State& state) {
     }
     state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FindStocksServerTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindStocksServerTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::string OpenSession(std::uint16_t port) {
     TXrArray credentials;
@@ -144,7 +199,10 @@ std::string OpenSession(std::uint16_t port) {
 }
 
 void BM_FindStocksOverTls(benchmark::State& state) {
-    TReferenceService service(Options());
+    std::string database;
+    if (!Database(state, database))
+        return;
+    TReferenceService service(Options(database));
     service.Start();
     TXrArray params;
     params.AddString(OpenSession(service.Port()));
@@ -152,11 +210,14 @@ void BM_FindStocksOverTls(benchmark::State& state) {
     for (auto _ : state)
         RpcCall("127.0.0.1", service.Port(), true, "StockService.FindStocks", params);
 }
-BENCHMARK(BM_FindStocksOverTls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindStocksOverTls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Eight clients, 200 searches each, all at once; every failure is counted.
 void BM_EightClientsTwoHundredSearches(benchmark::State& state) {
-    TReferenceService service(Options());
+    std::string database;
+    if (!Database(state, database))
+        return;
+    TReferenceService service(Options(database));
     service.Start();
     std::string token = OpenSession(service.Port());
     std::atomic<int> failures{0}, done{0};
@@ -187,6 +248,8 @@ void BM_EightClientsTwoHundredSearches(benchmark::State& state) {
     state.counters["failures"] = failures.load();
 }
 BENCHMARK(BM_EightClientsTwoHundredSearches)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

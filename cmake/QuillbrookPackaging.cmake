@@ -38,6 +38,7 @@ add_custom_target(qb_packaging_files ALL DEPENDS ${QB_GZIPPED})
 install(FILES ${QB_PACKAGING_OUT}/quillbrook.1.gz ${QB_PACKAGING_OUT}/quillbrook-service.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QB_PACKAGING_DIR}/copyright ${QB_PACKAGING_OUT}/changelog.gz
+              ${PROJECT_SOURCE_DIR}/docs/deploy.md
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbrook)
 
 # The unit names the programs by their installed path, known only at install

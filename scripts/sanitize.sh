@@ -14,6 +14,13 @@ jobs=${QB_JOBS:-$(nproc)}
 only=${QB_SANITIZE_ONLY:-}
 
 export QT_QPA_PLATFORM=offscreen
+# The PostgreSQL cases need a server: a throw-away one unless one is given.
+if [[ -z ${QB_TEST_PG_URI:-} ]]; then
+    pgdir=$(bash "$root/scripts/test-postgres.sh" start)
+    trap 'bash "$root/scripts/test-postgres.sh" stop "$pgdir"' EXIT
+    QB_TEST_PG_URI=$(cat "$pgdir/uri")
+    export QB_TEST_PG_URI
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Fontconfig and the offscreen platform keep caches until exit; nothing of ours.
 export LSAN_OPTIONS=suppressions=$root/tests/hardening/lsan.supp:print_suppressions=0

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.
+# Installs what is needed, builds, and runs the whole test suite.  The
+# PostgreSQL cases run on a throw-away cluster started here (unless
+# QB_TEST_PG_URI already names a server) and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 bash scripts/setup.sh
 bash scripts/build.sh
+if [[ -z ${QB_TEST_PG_URI:-} ]]; then
+    pgdir=$(bash "$root/scripts/test-postgres.sh" start)
+    trap 'bash "$root/scripts/test-postgres.sh" stop "$pgdir"' EXIT
+    QB_TEST_PG_URI=$(cat "$pgdir/uri")
+    export QB_TEST_PG_URI
+fi
 cd "${QB_BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -2,11 +2,18 @@
 
 #include "service/demo/DemoGenerator.h"
 #include "service/demo/DemoIndustry.h"
+#include "service/demo/PgDemoSink.h"
 #include "service/demo/SqliteDemoSink.h"
+#include "service/store/PgConnection.h"
 
-void CreateDemoDatabase(const std::string& path, const TDemoDataOptions& options) {
-    TSqliteDemoSink sink(path);
-    GenerateDemoData(options, sink);
+void CreateDemoDatabase(const std::string& database, const TDemoDataOptions& options) {
+    if (IsPostgresUri(database)) {
+        TPgDemoSink sink(database);
+        GenerateDemoData(options, sink);
+    } else {
+        TSqliteDemoSink sink(database);
+        GenerateDemoData(options, sink);
+    }
 }
 
 const std::vector<std::string>& DemoIndustries() {

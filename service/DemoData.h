@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Writes a new database at `path` (an existing file is replaced once the new
-// one is complete).
-void CreateDemoDatabase(const std::string& path, const TDemoDataOptions& options = {});
+// Writes a new SQLite database at a path (an existing file is replaced once
+// the new one is complete), or the stock tables of a PostgreSQL database
+// given as a postgresql:// URI (replaced in one transaction).
+void CreateDemoDatabase(const std::string& database, const TDemoDataOptions& options = {});
 
 // The industry names of the demo data, in the order of the default settings
 // file's "Industries" section.

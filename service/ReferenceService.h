@@ -1,7 +1,8 @@
 #pragma once
 // The reference stock service: a TLS listener that answers the stock
-// service's XML-RPC methods from a SQLite database.  Start() returns once the
-// socket listens; calls are served by a pool of workers until Stop().
+// service's XML-RPC methods from a SQLite or PostgreSQL database.  Start()
+// returns once the socket listens; calls are served by a pool of workers
+// until Stop().
 #include "service/ServerStatistics.h"
 #include "service/ServiceOptions.h"
 
@@ -15,7 +16,8 @@ public:
     TReferenceService(const TReferenceService&) = delete;
     TReferenceService& operator=(const TReferenceService&) = delete;
 
-    void Start();                         // fails with Exception (port taken, database missing)
+    // Fails with Exception: port taken, database missing or unreachable.
+    void Start();
     void Stop();                          // closes the listener and waits for running calls
     std::uint16_t Port() const;           // the bound port, also when 0 was asked for
     TServerStatistics Statistics() const; // of the current run; zero when stopped

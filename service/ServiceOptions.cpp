@@ -54,6 +54,9 @@ TServiceCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.IdleTimeout = std::chrono::milliseconds(NumberOption(option, value(), 1, 3600000));
         else if (option == "--request-timeout-ms")
             o.RequestTimeout = std::chrono::milliseconds(NumberOption(option, value(), 1, 3600000));
+        else if (option == "--db-timeout-ms")
+            o.DatabaseTimeout =
+                std::chrono::milliseconds(NumberOption(option, value(), 1, 3600000));
         else if (option == "--max-connections")
             o.MaxConnections = static_cast<int>(NumberOption(option, value(), 1, 10000));
         else if (option == "--quiet")
@@ -77,11 +80,14 @@ TServiceCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string ServiceHelpText() {
-    return "Usage: quillbrook-service --db PATH [options]\n"
-           "       quillbrook-service --init-demo PATH\n"
+    return "Usage: quillbrook-service --db PATH|URI [options]\n"
+           "       quillbrook-service --init-demo PATH|URI\n"
            "\n"
-           "  --init-demo PATH          create the demo database at PATH and exit\n"
-           "  --db PATH                 the stock database to serve\n"
+           "  --init-demo PATH|URI      create the demo database and exit\n"
+           "  --db PATH|URI             the stock database to serve: a SQLite file, or a\n"
+           "                            PostgreSQL database as postgresql://user@host/dbname\n"
+           "                            (sessions are then kept there for every instance)\n"
+           "  --db-timeout-ms N         PostgreSQL: longest statement (default 15000)\n"
            "  --listen ADDRESS          listen address (default 127.0.0.1)\n"
            "  --port N                  port (default 0: any free port, printed at start)\n"
            "  --account USER:PASSWORD   an account; repeat for more (default demo:demo)\n"

@@ -14,8 +14,13 @@ struct TServiceAccount {
 
 struct TServiceOptions {
     std::string ListenAddress = "127.0.0.1";
-    std::uint16_t Port = 0;   // 0: the system picks a free port
-    std::string DatabasePath; // SQLite file made by --init-demo
+    std::uint16_t Port = 0; // 0: the system picks a free port
+    // A SQLite file, or a PostgreSQL database as a postgresql:// URI; made
+    // by --init-demo.
+    std::string DatabasePath;
+    // PostgreSQL: the longest a statement may take (the server cancels it),
+    // and about the longest wait for a server that stopped answering.
+    std::chrono::milliseconds DatabaseTimeout{15000};
     std::vector<TServiceAccount> Accounts;
     int MaxRows = 20000; // matches beyond this set "ResultsTruncated"; above the demo market
     std::size_t MaxRequestBytes = 4 * 1024 * 1024;
@@ -42,7 +47,7 @@ inline const TServiceAccount& DemoAccount() {
 // malformed values fail with Exception; `--help` text is HelpText().
 struct TServiceCommandLine {
     TServiceOptions Options;
-    std::string InitDemoPath; // --init-demo PATH: create the demo database and exit
+    std::string InitDemoPath; // --init-demo PATH|URI: create the demo database and exit
     bool Help = false;
 };
 TServiceCommandLine ParseCommandLine(const std::vector<std::string>& args);

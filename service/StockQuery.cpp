@@ -36,7 +36,10 @@ bool IsIsoDate(const std::string& text) {
 
 class TQueryWriter {
 public:
-    TQueryWriter(long long snapshotDay) { FQuery.Params.push_back(snapshotDay); }
+    // Values are bound in the order of their places in the text (SQLite's ?
+    // counts places): the snapshot day first.
+    TQueryWriter(const TSqlDialect& dialect, long long snapshotDay)
+        : FDialect(dialect), FSnapshotMark(Mark(snapshotDay)) {}
 
     void AddResultColumn(const TServiceColumn& column) {
         auto& columns = FQuery.ResultColumns;
@@ -56,9 +59,7 @@ public:
                 Malformed(column.Name, "a range needs a numeric column");
             if (!std::isfinite(criterion.MinValue) || !std::isfinite(criterion.MaxValue))
                 Malformed(column.Name, "bounds must be numbers");
-            Where(column.SqlExpr + " BETWEEN ? AND ?");
-            FQuery.Params.push_back(criterion.MinValue);
-            FQuery.Params.push_back(criterion.MaxValue);
+            Between(column, criterion.MinValue, criterion.MaxValue);
             break;
         case TCriterionKind::ctRelative: {
             if (column.Kind != TColumnKind::ckNumber)
@@ -68,24 +69,25 @@ public:
                 Malformed(column.Name, "the reference column must be numeric");
             if (!std::isfinite(criterion.RelativeValue))
                 Malformed(column.Name, "the percentage must be a number");
+            if (std::fabs(criterion.RelativeValue) > MaxRelativePercent)
+                Malformed(column.Name,
+                          "the percentage is beyond " +
+                              std::to_string(static_cast<long long>(MaxRelativePercent)));
             // "Higher than the reference by p %": at least reference * (1 + p/100).
             double factor = criterion.HigherThan ? 1 + criterion.RelativeValue / 100
                                                  : 1 - criterion.RelativeValue / 100;
             Where(column.SqlExpr + (criterion.HigherThan ? " >= " : " <= ") + reference.SqlExpr +
-                  " * ?");
-            FQuery.Params.push_back(factor);
+                  " * " + Mark(factor));
             break;
         }
         case TCriterionKind::ctValueList: {
             if (criterion.Values.empty()) {
-                Where("0");
+                Where("FALSE");
                 break;
             }
             std::string list;
-            for (const auto& value : criterion.Values) {
-                list += list.empty() ? "?" : ", ?";
-                FQuery.Params.emplace_back(std::in_place_type<std::string>, value);
-            }
+            for (const auto& value : criterion.Values)
+                list += (list.empty() ? "" : ", ") + Mark(value);
             Where(column.SqlExpr + " IN (" + list + ")");
             break;
         }
@@ -94,9 +96,7 @@ public:
                 Malformed(column.Name, "a date range needs a date column");
             if (!IsIsoDate(criterion.MinDate) || !IsIsoDate(criterion.MaxDate))
                 Malformed(column.Name, "the dates are not valid");
-            Where(column.SqlExpr + " BETWEEN ? AND ?");
-            FQuery.Params.emplace_back(std::in_place_type<std::string>, criterion.MinDate);
-            FQuery.Params.emplace_back(std::in_place_type<std::string>, criterion.MaxDate);
+            Between(column, criterion.MinDate, criterion.MaxDate);
             break;
         default:
             Malformed(column.Name, "unknown filter type");
@@ -108,15 +108,15 @@ public:
             return;
         std::string rows;
         for (const auto& symbol : symbols) {
-            rows += rows.empty() ? "(?, ?)" : ", (?, ?)";
-            FQuery.Params.emplace_back(std::in_place_type<std::string>, Upper(symbol.Country));
-            FQuery.Params.emplace_back(std::in_place_type<std::string>, Upper(symbol.Symbol));
+            std::string country = Mark(Upper(symbol.Country));
+            std::string code = Mark(Upper(symbol.Symbol));
+            rows += (rows.empty() ? "(" : ", (") + country + ", " + code + ")";
         }
         Where("(s.COUNTRY, s.SYMBOL) IN (VALUES " + rows + ")");
     }
 
     TStockQuery Finish(int limit) {
-        // SQLite binds at most 32766 parameters; refuse well before that.
+        // SQLite binds at most 32766 parameters, PostgreSQL 65535; refuse well before that.
         if (FQuery.Params.size() > MaxQueryValues)
             throw EServiceRefusal(rcTooManyValues, "Too many values in the request (at most " +
                                                        std::to_string(MaxQueryValues) + ")");
@@ -127,25 +127,39 @@ public:
             sql += column->SqlExpr;
             first = false;
         }
-        sql += " FROM snapshots q JOIN stocks s ON s.ID = q.STOCKID WHERE q.SNAPDAY = ?";
+        sql += " FROM snapshots q JOIN stocks s ON s.ID = q.STOCKID WHERE q.SNAPDAY = " +
+               FSnapshotMark;
         sql += FWhere;
-        sql += " ORDER BY s.COUNTRY DESC, s.SYMBOL LIMIT ?";
-        FQuery.Params.push_back(static_cast<long long>(limit));
+        sql += " ORDER BY s.COUNTRY DESC, s.SYMBOL LIMIT " + Mark(static_cast<long long>(limit));
         FQuery.Sql = std::move(sql);
         return std::move(FQuery);
     }
 
 private:
     void Where(const std::string& condition) { FWhere += " AND " + condition; }
+    template <class T> void Between(const TServiceColumn& column, const T& low, const T& high) {
+        std::string first = Mark(low);
+        std::string second = Mark(high);
+        Where(column.SqlExpr + " BETWEEN " + first + " AND " + second);
+    }
+    // Binds a value; the answer is its placeholder.  Values must be bound in
+    // the order of their places in the text.
+    template <class T> std::string Mark(const T& value) {
+        FQuery.Params.emplace_back(std::in_place_type<T>, value);
+        return FDialect.Placeholder(FQuery.Params.size());
+    }
 
+    const TSqlDialect& FDialect;
     TStockQuery FQuery;
+    std::string FSnapshotMark;
     std::string FWhere;
 };
 
 } // namespace
 
-TStockQuery BuildStockQuery(const TFindStocksRequest& request, long long snapshotDay, int limit) {
-    TQueryWriter writer(snapshotDay);
+TStockQuery BuildStockQuery(const TFindStocksRequest& request, long long snapshotDay, int limit,
+                            const TSqlDialect& dialect) {
+    TQueryWriter writer(dialect, snapshotDay);
     for (const auto& column : LeadingResultColumns())
         writer.AddResultColumn(column);
     for (const auto& criterion : request.Criteria)

@@ -4,17 +4,21 @@
 
 #include <QDate>
 
-std::string StockSchemaSql() {
-    std::string sql = "CREATE TABLE stocks (ID INTEGER PRIMARY KEY, COUNTRY TEXT NOT NULL, "
-                      "SYMBOL TEXT NOT NULL, EXCHANGE TEXT NOT NULL, COMPANYNAME TEXT NOT NULL, "
-                      "INDUSTRY TEXT NOT NULL, UNIQUE (COUNTRY, SYMBOL));\n"
-                      "CREATE TABLE snapshots (SNAPDAY INTEGER NOT NULL, STOCKID INTEGER NOT NULL";
+std::string StockSchemaSql(const TSqlDialect& dialect) {
+    const std::string integer = dialect.IntegerType, real = dialect.RealType,
+                      text = dialect.TextType;
+    std::string sql = "CREATE TABLE stocks (ID " + integer + " PRIMARY KEY";
+    for (const char* name : {"COUNTRY", "SYMBOL", "EXCHANGE", "COMPANYNAME", "INDUSTRY"})
+        sql += std::string(", ") + name + " " + text + " NOT NULL";
+    sql += ", UNIQUE (COUNTRY, SYMBOL));\n"
+           "CREATE TABLE snapshots (SNAPDAY " +
+           integer + " NOT NULL, STOCKID " + integer + " NOT NULL";
     for (const auto& column : ServiceColumns()) {
         if (column.SqlExpr.rfind("q.", 0) != 0)
             continue;
-        sql += ", " + column.Name + (column.Kind == TColumnKind::ckNumber ? " REAL" : " TEXT");
+        sql += ", " + column.Name + " " + (column.Kind == TColumnKind::ckNumber ? real : text);
     }
-    sql += ", PRIMARY KEY (SNAPDAY, STOCKID)) WITHOUT ROWID;\n";
+    sql += ", PRIMARY KEY (SNAPDAY, STOCKID))" + std::string(dialect.KeyOnlyTable) + ";\n";
     return sql;
 }
 

@@ -1,39 +1,17 @@
 #include "service/StockSearch.h"
 
 #include "service/ServiceRefusal.h"
-#include "service/SqliteDb.h"
 #include "service/StockQuery.h"
 #include "service/StockSchema.h"
+#include "service/store/StockDatabase.h"
 
 #include <cmath>
 #include <cstdio>
 
-TStockSearch::TStockSearch(std::string databasePath, int maxRows)
-    : FPath(std::move(databasePath)), FMaxRows(maxRows) {
-    auto db = Acquire();
-    // Fails at once when the file is no stock database.
-    TSqliteStatement check(*db, "SELECT COUNT(*) FROM stocks");
-    check.Step();
-    Release(std::move(db));
-}
-
-TStockSearch::~TStockSearch() = default;
-
-std::unique_ptr<TSqliteDb> TStockSearch::Acquire() {
-    {
-        std::lock_guard lock(FLock);
-        if (!FIdle.empty()) {
-            auto db = std::move(FIdle.back());
-            FIdle.pop_back();
-            return db;
-        }
-    }
-    return std::make_unique<TSqliteDb>(FPath, TSqliteDb::omReadOnly);
-}
-
-void TStockSearch::Release(std::unique_ptr<TSqliteDb> db) {
-    std::lock_guard lock(FLock);
-    FIdle.push_back(std::move(db));
+TStockSearch::TStockSearch(IStockDatabase& database, int maxRows)
+    : FDatabase(database), FMaxRows(maxRows) {
+    // Fails at once when the database holds no stock table.
+    FDatabase.Query("SELECT COUNT(*) FROM stocks", {}, [](const IStockRow&) { return false; });
 }
 
 std::string FormatNumber(double value, int decimals) {
@@ -51,46 +29,44 @@ TSearchResult TStockSearch::Find(const TFindStocksRequest& request) {
     long long tradeDay = DayNumberOfIso(request.TradeDate);
     if (tradeDay < 0)
         throw EServiceRefusal(rcBadParameters, "Bad trade date " + request.TradeDate);
-    TStockQuery query = BuildStockQuery(request, 0, FMaxRows + 1);
+    const TSqlDialect& dialect = FDatabase.Dialect();
+    TStockQuery query = BuildStockQuery(request, 0, FMaxRows + 1, dialect);
 
     TSearchResult result;
     for (const auto* column : query.ResultColumns)
         result.ColumnNames.push_back(column->Name);
 
-    struct TLease {
-        TStockSearch& Owner;
-        std::unique_ptr<TSqliteDb> Db;
-        ~TLease() { Owner.Release(std::move(Db)); }
-    } lease{*this, Acquire()};
-    TSqliteDb& db = *lease.Db;
-
-    TSqliteStatement snapshot(db, "SELECT MAX(SNAPDAY) FROM snapshots WHERE SNAPDAY <= ?");
-    snapshot.Bind(1, tradeDay);
-    if (!snapshot.Step() || snapshot.IsNull(0))
+    bool found = false;
+    FDatabase.Query("SELECT MAX(SNAPDAY) FROM snapshots WHERE SNAPDAY <= " + dialect.Placeholder(1),
+                    {tradeDay}, [&](const IStockRow& row) {
+                        if (!row.IsNull(0)) {
+                            found = true;
+                            query.Params[0] = row.Int(0);
+                        }
+                        return false;
+                    });
+    if (!found)
         return result;
-    query.Params[0] = snapshot.Int(0);
 
-    TSqliteStatement select(db, query.Sql);
-    for (std::size_t i = 0; i < query.Params.size(); ++i)
-        select.Bind(static_cast<int>(i) + 1, query.Params[i]);
-    while (select.Step()) {
+    FDatabase.Query(query.Sql, query.Params, [&](const IStockRow& row) {
         if (static_cast<int>(result.Rows.size()) == FMaxRows) {
             result.Truncated = true;
-            break;
+            return false;
         }
-        std::vector<std::string> row;
-        row.reserve(query.ResultColumns.size());
+        std::vector<std::string> cells;
+        cells.reserve(query.ResultColumns.size());
         for (std::size_t c = 0; c < query.ResultColumns.size(); ++c) {
             int index = static_cast<int>(c);
             const TServiceColumn& column = *query.ResultColumns[c];
-            if (select.IsNull(index))
-                row.emplace_back();
+            if (row.IsNull(index))
+                cells.emplace_back();
             else if (column.Kind == TColumnKind::ckNumber)
-                row.push_back(FormatNumber(select.Double(index), column.Decimals));
+                cells.push_back(FormatNumber(row.Double(index), column.Decimals));
             else
-                row.push_back(select.Text(index));
+                cells.push_back(row.Text(index));
         }
-        result.Rows.push_back(std::move(row));
-    }
+        result.Rows.push_back(std::move(cells));
+        return true;
+    });
     return result;
 }

@@ -48,7 +48,8 @@ std::string Refused(const EServiceRefusal& refusal) {
 } // namespace
 
 TStockService::TStockService(const TServiceOptions& options)
-    : FSessions(options.Accounts), FSearch(options.DatabasePath, options.MaxRows) {}
+    : FStorage(OpenStorage(options)), FSessions(*FStorage.Sessions),
+      FSearch(*FStorage.Stocks, options.MaxRows) {}
 
 std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome& outcome) {
     outcome.Method = "?";

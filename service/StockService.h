@@ -3,8 +3,8 @@
 // methodResponse document out.  Never throws: whatever goes wrong becomes a
 // fault or a struct with "Error" true.  Thread-safe.
 #include "service/ServiceOptions.h"
-#include "service/SessionStore.h"
 #include "service/StockSearch.h"
+#include "service/store/Storage.h"
 
 #include <memory>
 #include <string>
@@ -21,11 +21,12 @@ struct TCallOutcome {
 
 class TStockService {
 public:
+    // Opens the storage of `options` (see OpenStorage).
     explicit TStockService(const TServiceOptions& options);
 
     std::string Handle(std::string_view requestDocument, TCallOutcome& outcome);
 
-    TSessionStore& Sessions() { return FSessions; }
+    ISessionStore& Sessions() { return *FStorage.Sessions; }
 
 private:
     std::unique_ptr<TXrValue> Dispatch(const std::string& method, const TXrArray& params,
@@ -33,7 +34,8 @@ private:
     std::unique_ptr<TXrValue> FindStocks(const TXrArray& params, TCallOutcome& outcome);
     std::unique_ptr<TXrValue> GetStockInfoURL(const TXrArray& params, TCallOutcome& outcome);
 
-    TSessionStore FSessions;
+    TStorage FStorage;
+    ISessionStore& FSessions;
     TStockSearch FSearch;
 };
 

@@ -3,6 +3,7 @@
 #include "service/OpenFileLimit.h"
 #include "service/ReferenceService.h"
 #include "service/ServiceOptions.h"
+#include "service/store/PgConnection.h"
 
 #include <chrono>
 #include <csignal>
@@ -34,12 +35,12 @@ int main(int argc, char** argv) {
             CreateDemoDatabase(line.InitDemoPath);
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
-            std::cerr << "Demo database written to " << line.InitDemoPath << " in " << ms.count()
-                      << " ms\n";
+            std::cerr << "Demo database written to " << RedactedUri(line.InitDemoPath) << " in "
+                      << ms.count() << " ms\n";
             return 0;
         }
         if (line.Options.DatabasePath.empty())
-            throw std::runtime_error("No database given (--db PATH); see --help");
+            throw std::runtime_error("No database given (--db PATH or URI); see --help");
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGPIPE, SIG_IGN);

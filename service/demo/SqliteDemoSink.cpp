@@ -1,7 +1,7 @@
 #include "service/demo/SqliteDemoSink.h"
 
-#include "service/SqliteDb.h"
 #include "service/StockSchema.h"
+#include "service/store/SqliteDb.h"
 #include "support/Exception.h"
 
 #include <cstdio>
@@ -15,7 +15,7 @@ TSqliteDemoSink::TSqliteDemoSink(std::string path)
     FDb = std::make_unique<TSqliteDb>(FScratch, TSqliteDb::omCreate);
     // Nothing to recover: an interrupted run throws the file away.
     FDb->Exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA page_size = 8192;");
-    FDb->Exec(StockSchemaSql());
+    FDb->Exec(StockSchemaSql(SqliteDialect()));
     FDb->Exec("BEGIN");
     FStock = std::make_unique<TSqliteStatement>(
         *FDb, "INSERT INTO stocks (ID, COUNTRY, SYMBOL, EXCHANGE, COMPANYNAME, INDUSTRY) "

@@ -68,6 +68,7 @@ TEST_F(Installed, PutsExactlyTheExpectedFilesInPlace) {
         "share/applications/quillbrook.desktop",
         "share/doc/quillbrook/changelog.gz",
         "share/doc/quillbrook/copyright",
+        "share/doc/quillbrook/deploy.md",
         "share/icons/hicolor/scalable/apps/quillbrook.svg",
         "share/man/man1/quillbrook-service.1.gz",
         "share/man/man1/quillbrook.1.gz",

@@ -8,7 +8,8 @@
 //
 // QB_LOAD_CLIENTS and QB_LOAD_CALLS (calls per client) size the run,
 // QB_LOAD_IDLE the idle crowd (at most what the open-file limit allows) and
-// QB_LOAD_DRIPPERS the clients dripping handshakes.
+// QB_LOAD_DRIPPERS the clients dripping handshakes;
+// QB_LOAD_DB runs it on a PostgreSQL database.
 #include "support/Background.h"
 #include "support/DripCrowd.h"
 #include "support/IdleCrowd.h"
@@ -22,6 +23,7 @@
 
 #include "service/OpenFileLimit.h"
 #include "service/ServiceOptions.h"
+#include "service/store/PgConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,7 @@ TEST(ServiceLoad, MixedCallsAmidACrowdAndMisbehavingClients) {
     const std::string limitLine = logText.substr(0, logText.find('\n'));
 
     TFigures figures;
+    figures.Add("database", IsPostgresUri(LoadDatabasePath()) ? "PostgreSQL" : "SQLite");
     figures.Add("clients", clients);
     figures.Add("calls_per_client", callsEach);
     figures.Add("calls", all.Calls);

@@ -23,9 +23,9 @@ double Number(const std::string& text) {
     return std::stod(text);
 }
 
-class FindStocks : public ServiceFixture {};
+class FindStocks : public EngineFixture {};
 
-TEST_F(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
+TEST_P(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
     struct TCase {
         const char* Name;
         std::function<void(TFindRequest&)> Add;
@@ -87,7 +87,7 @@ TEST_F(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
     }
 }
 
-TEST_F(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
+TEST_P(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
     // A stock listed from the first snapshot to the last.
     std::string id =
         QueryValue("SELECT STOCKID FROM snapshots GROUP BY STOCKID HAVING COUNT(*) = "
@@ -127,7 +127,7 @@ TEST_F(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
     EXPECT_EQ(early->GetArray("Results").Count(), 0);
 }
 
-TEST_F(FindStocks, SymbolsRestrictTheAnswerToThoseStocks) {
+TEST_P(FindStocks, SymbolsRestrictTheAnswerToThoseStocks) {
     auto listed = [](const std::string& country) {
         return QueryValue("SELECT s.SYMBOL" + SnapFilter(kTradeDate) + " AND s.COUNTRY = '" +
                           country + "' ORDER BY s.ID LIMIT 1");
@@ -148,7 +148,7 @@ TEST_F(FindStocks, SymbolsRestrictTheAnswerToThoseStocks) {
     EXPECT_EQ(found, (std::set<std::string>{"US:" + us, "CA:" + ca}));
 }
 
-TEST_F(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
+TEST_P(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
     TServiceOptions options = DefaultOptions();
     options.MaxRows = 10;
     Restart(options);
@@ -166,7 +166,7 @@ TEST_F(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
     EXPECT_FALSE(exact.Truncated);
 }
 
-TEST_F(FindStocks, NumbersAndDatesAreTextInPlainForm) {
+TEST_P(FindStocks, NumbersAndDatesAreTextInPlainForm) {
     auto table = ReadResult(*Find(TFindRequest(kTradeDate)
                                       .Display("CLOSINGPRICE")
                                       .Display("MARKETCAP")
@@ -193,7 +193,7 @@ TEST_F(FindStocks, NumbersAndDatesAreTextInPlainForm) {
     EXPECT_TRUE(someEmptyPe);
 }
 
-TEST_F(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
+TEST_P(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
     struct TCase {
         const char* Name;
         std::function<void(TFindRequest&)> Add;
@@ -264,8 +264,8 @@ TEST_F(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
     EXPECT_FALSE(fine->GetBoolean("Error"));
 }
 
-TEST_F(FindStocks, ValuesBuiltToInjectSqlAreOnlyData) {
-    long long stocks = QueryCount("SELECT COUNT(*) FROM stocks");
+TEST_P(FindStocks, ValuesBuiltToInjectSqlAreOnlyData) {
+    long long stocks = CountInDatabase("SELECT COUNT(*) FROM stocks");
     const std::vector<std::string> attacks{"x' OR '1'='1", "NYSE'); DROP TABLE stocks; --",
                                            "\" OR 1=1 --", "%' OR 1=1 /*"};
     for (const auto& attack : attacks) {
@@ -283,7 +283,9 @@ TEST_F(FindStocks, ValuesBuiltToInjectSqlAreOnlyData) {
             Find(TFindRequest(kTradeDate).Relative("BETA", true, 1, "CLOSINGPRICE OR 1=1").Build());
         EXPECT_EQ(asReference->GetInteger("ErrorCode"), 2);
     }
-    EXPECT_EQ(QueryCount("SELECT COUNT(*) FROM stocks"), stocks);
+    EXPECT_EQ(CountInDatabase("SELECT COUNT(*) FROM stocks"), stocks);
 }
+
+QB_ON_EVERY_ENGINE(FindStocks);
 
 } // namespace

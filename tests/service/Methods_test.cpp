@@ -12,7 +12,7 @@
 
 namespace {
 
-class Methods : public ServiceFixture {};
+class Methods : public EngineFixture {};
 
 std::unique_ptr<TXrArray> Strings(std::initializer_list<std::string> items) {
     auto params = std::make_unique<TXrArray>();
@@ -25,7 +25,7 @@ const TXrFault* AsFault(const std::unique_ptr<TXrValue>& value) {
     return dynamic_cast<const TXrFault*>(value.get());
 }
 
-TEST_F(Methods, OpenSessionChecksTheCredentials) {
+TEST_P(Methods, OpenSessionChecksTheCredentials) {
     auto demo = Call("StockService.OpenSession", *Strings({"demo", "demo"}));
     auto* token = dynamic_cast<TXrString*>(demo.get());
     ASSERT_TRUE(token);
@@ -61,7 +61,7 @@ TEST_F(Methods, OpenSessionChecksTheCredentials) {
     EXPECT_EQ(AsFault(typed)->FaultCode, 6);
 }
 
-TEST_F(Methods, CloseSessionEndsTheSessionOnce) {
+TEST_P(Methods, CloseSessionEndsTheSessionOnce) {
     std::string token = OpenSession();
     auto sites = Call("StockService.GetStockInfoSites", *Strings({token}));
     ASSERT_TRUE(dynamic_cast<TXrArray*>(sites.get()));
@@ -76,7 +76,7 @@ TEST_F(Methods, CloseSessionEndsTheSessionOnce) {
     EXPECT_EQ(AsFault(after)->FaultCode, 1);
 }
 
-TEST_F(Methods, InfoSitesAndTheirAddresses) {
+TEST_P(Methods, InfoSitesAndTheirAddresses) {
     std::string token = OpenSession();
     auto sites = Call("StockService.GetStockInfoSites", *Strings({token}));
     auto* list = dynamic_cast<TXrArray*>(sites.get());
@@ -114,7 +114,7 @@ TEST_F(Methods, InfoSitesAndTheirAddresses) {
     }
 }
 
-TEST_F(Methods, DocumentsTheServiceCannotServeBecomeFaults) {
+TEST_P(Methods, DocumentsTheServiceCannotServeBecomeFaults) {
     struct TCase {
         const char* Name;
         std::string Document;
@@ -147,7 +147,7 @@ TEST_F(Methods, DocumentsTheServiceCannotServeBecomeFaults) {
     }
 }
 
-TEST_F(Methods, TheClientLibraryTalksToTheService) {
+TEST_P(Methods, TheClientLibraryTalksToTheService) {
     TXrArray credentials;
     credentials.AddString("demo");
     credentials.AddString("demo");
@@ -172,7 +172,7 @@ TEST_F(Methods, TheClientLibraryTalksToTheService) {
     }
 }
 
-TEST_F(Methods, EveryCallIsLoggedWithMethodDurationAndOutcome) {
+TEST_P(Methods, EveryCallIsLoggedWithMethodDurationAndOutcome) {
     auto lines = std::make_shared<std::vector<std::string>>();
     auto lock = std::make_shared<std::mutex>();
     TServiceOptions options = DefaultOptions();
@@ -212,5 +212,7 @@ TEST_F(Methods, EveryCallIsLoggedWithMethodDurationAndOutcome) {
         EXPECT_EQ(duration.find_first_not_of("0123456789."), std::string::npos) << line;
     }
 }
+
+QB_ON_EVERY_ENGINE(Methods);
 
 } // namespace

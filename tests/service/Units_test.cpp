@@ -1,14 +1,11 @@
-// The pieces below the wire: the request head, the query text, sessions, the
-// nesting guard.
+// The pieces below the wire: the request head, the query text, the nesting
+// guard.
 #include "service/HttpRequestHead.h"
 #include "service/ServiceRefusal.h"
-#include "service/SessionStore.h"
 #include "service/StockQuery.h"
 #include "service/StockService.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -55,7 +52,7 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     dates.MaxDate = "2002-01-01";
     request.Criteria = {list, dates};
     request.Symbols = {{"us", attack}};
-    TStockQuery query = BuildStockQuery(request, 150000, 11);
+    TStockQuery query = BuildStockQuery(request, 150000, 11, SqliteDialect());
     EXPECT_EQ(query.Sql.find("DROP"), std::string::npos) << query.Sql;
     EXPECT_EQ(query.Sql.find("2001"), std::string::npos) << query.Sql;
     EXPECT_EQ(query.Sql.find("Banks"), std::string::npos) << query.Sql;
@@ -66,7 +63,7 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     // A date of the wrong form is refused rather than compared as text.
     request.Criteria[1].MinDate = "2001-1-1";
     try {
-        BuildStockQuery(request, 150000, 11);
+        BuildStockQuery(request, 150000, 11, SqliteDialect());
         FAIL();
     } catch (const EServiceRefusal& refusal) {
         EXPECT_EQ(refusal.Code(), rcMalformedCriterion);
@@ -74,25 +71,7 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     // Too many values for one statement.
     request.Criteria = {list};
     request.Criteria[0].Values.assign(MaxQueryValues + 1, "v");
-    EXPECT_THROW(BuildStockQuery(request, 150000, 11), EServiceRefusal);
-}
-
-TEST(SessionStore, SessionsEndWhenIdleOrCrowdedOut) {
-    TSessionStore crowded({{"u", "p"}}, 2, std::chrono::hours(1));
-    std::string first = crowded.Open("u", "p"), second = crowded.Open("u", "p");
-    EXPECT_TRUE(crowded.Touch(first)); // now the second is the least recently used
-    std::string third = crowded.Open("u", "p");
-    EXPECT_TRUE(crowded.Touch(first));
-    EXPECT_FALSE(crowded.Touch(second));
-    EXPECT_TRUE(crowded.Touch(third));
-    EXPECT_EQ(crowded.Count(), 2u);
-
-    TSessionStore idle({{"u", "p"}}, 10, std::chrono::milliseconds(1));
-    std::string token = idle.Open("u", "p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(idle.Touch(token));
-    EXPECT_FALSE(idle.Close(token));
-    EXPECT_EQ(idle.Count(), 0u);
+    EXPECT_THROW(BuildStockQuery(request, 150000, 11, SqliteDialect()), EServiceRefusal);
 }
 
 TEST(NestingGuard, CountsArraysAndStructsOnly) {

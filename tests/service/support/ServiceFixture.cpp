@@ -1,30 +1,49 @@
 #include "ServiceFixture.h"
 
 #include "DemoDatabases.h"
+#include "PgTestDatabases.h"
 #include "TlsTestClient.h"
+#include "service/store/Storage.h"
 #include "xmlrpc/XrValues.h"
 
 #include <cstdlib>
 
+TDemoDataOptions TestDataOptions() {
+    TDemoDataOptions options;
+    options.StockCount = 300;
+    options.LastDay = QDate(2026, 6, 30);
+    return options;
+}
+
 const std::string& TestDatabasePath() {
-    static const std::string path = [] {
-        TDemoDataOptions options;
-        options.StockCount = 300;
-        options.LastDay = QDate(2026, 6, 30);
-        return CachedDemoDatabase("demo-300", options);
-    }();
+    static const std::string path = CachedDemoDatabase("demo-300", TestDataOptions());
     return path;
+}
+
+const std::string& PgTestDatabase() {
+    static const std::string uri = [] {
+        std::string made = NewPgDatabase();
+        CreateDemoDatabase(made, TestDataOptions());
+        return made;
+    }();
+    return uri;
+}
+
+std::string EngineName(const ::testing::TestParamInfo<TEngine>& info) {
+    return info.param == TEngine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
 TServiceOptions ServiceFixture::DefaultOptions() const {
     TServiceOptions options;
-    options.DatabasePath = TestDatabasePath();
+    options.DatabasePath = Engine() == TEngine::Sqlite ? TestDatabasePath() : PgTestDatabase();
     options.Accounts = {{"demo", "demo"}, {"alice", "s3cret:with colon"}};
     options.LogCalls = std::getenv("QB_SERVICE_LOG") != nullptr; // for debugging
     return options;
 }
 
 void ServiceFixture::SetUp() {
+    if (Engine() == TEngine::Postgres)
+        QB_REQUIRE_PG_SERVER();
     Restart(DefaultOptions());
 }
 
@@ -61,4 +80,14 @@ std::unique_ptr<TXrStruct> ServiceFixture::Find(std::unique_ptr<TXrStruct> reque
     if (!dynamic_cast<TXrStruct*>(result.get()))
         throw std::runtime_error("FindStocks gave no struct");
     return std::unique_ptr<TXrStruct>(static_cast<TXrStruct*>(result.release()));
+}
+
+long long ServiceFixture::CountInDatabase(const std::string& sql) const {
+    auto database = OpenStockDatabase(DefaultOptions().DatabasePath, std::chrono::seconds(60));
+    long long count = -1;
+    database->Query(sql, {}, [&](const IStockRow& row) {
+        count = row.Int(0);
+        return false;
+    });
+    return count;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A reference service on a free loopback port over a small demo database
-// (about 300 stocks, snapshots from 30 August 2006 to 30 June 2026), made
-// once per build of the test program.
+// (about 300 stocks, snapshots from 30 August 2006 to 30 June 2026): a
+// SQLite file made once per build of the test program, or the same data in
+// a PostgreSQL database made once per run of it.
+#include "service/DemoData.h"
 #include "service/ReferenceService.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,14 @@ class TXrArray;
 class TXrStruct;
 class TXrValue;
 
-// Path of the shared small database, created on first use.
+enum class TEngine { Sqlite, Postgres };
+
+// What the shared small database is made of.
+TDemoDataOptions TestDataOptions();
+// Path of the shared small SQLite database, created on first use.
 const std::string& TestDatabasePath();
+// URI of the same data in PostgreSQL, created on first use (needs a server).
+const std::string& PgTestDatabase();
 
 class ServiceFixture : public ::testing::Test {
 protected:
@@ -23,6 +31,7 @@ protected:
     // Restarts the service with changed options.
     void Restart(const TServiceOptions& options);
     TServiceOptions DefaultOptions() const;
+    virtual TEngine Engine() const { return TEngine::Sqlite; }
 
     std::uint16_t Port() const { return FService->Port(); }
     TReferenceService& Service() { return *FService; }
@@ -30,7 +39,21 @@ protected:
     std::string OpenSession();
     // FindStocks with a fresh session; the result must be a struct.
     std::unique_ptr<TXrStruct> Find(std::unique_ptr<TXrStruct> request);
+    // A count read from the service's database directly.
+    long long CountInDatabase(const std::string& sql) const;
 
 private:
     std::unique_ptr<TReferenceService> FService;
 };
+
+// The same tests on every storage engine: TEST_P, then QB_ON_EVERY_ENGINE.
+class EngineFixture : public ServiceFixture, public ::testing::WithParamInterface<TEngine> {
+protected:
+    TEngine Engine() const override { return GetParam(); }
+};
+
+std::string EngineName(const ::testing::TestParamInfo<TEngine>& info);
+
+#define QB_ON_EVERY_ENGINE(suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                       \
+                             ::testing::Values(TEngine::Sqlite, TEngine::Postgres), EngineName)

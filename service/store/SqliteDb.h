@@ -1,7 +1,7 @@
 #pragma once
 // A thin owner of one SQLite connection and its prepared statements.
 // Failures throw Exception with SQLite's message.
-#include "service/StockQuery.h"
+#include "service/store/SqlParam.h"
 
 #include <string>
 

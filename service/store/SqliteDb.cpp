@@ -1,4 +1,4 @@
-#include "service/SqliteDb.h"
+#include "service/store/SqliteDb.h"
 
 #include "support/Exception.h"
 
