@@ -3,12 +3,12 @@
 #include "service/FindStocksReader.h"
 #include "service/InfoSites.h"
 #include "service/ServiceRefusal.h"
+#include "support/AsciiText.h"
 #include "support/Win1252.h"
 #include "xmlrpc/BadPayload.h"
 #include "xmlrpc/MethodCall.h"
 #include "xmlrpc/XrValues.h"
 
-#include <cctype>
 #include <new>
 
 namespace {
@@ -188,7 +188,7 @@ bool NestingWithin(std::string_view document, int limit) {
             if (rest.size() < name.size())
                 return false;
             for (std::size_t i = 0; i < name.size(); ++i)
-                if (std::tolower(static_cast<unsigned char>(rest[i])) != name[i])
+                if (qb::AsciiLower(rest[i]) != name[i])
                     return false;
             return true;
         };

@@ -1,26 +1,11 @@
 #include "app/TlsSettings.h"
 
+#include "support/AsciiText.h"
 #include "support/IniFile.h"
 #include "support/Win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-bool SameText(const std::string& a, const char* b) {
-    const std::string other = b;
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 TTlsSettings TTlsSettings::Load(const QString& settingsFile) {
     const qb::TIniFile ini = qb::TIniFile::LoadFromFile(settingsFile);
@@ -38,9 +23,9 @@ TTlsSettings TTlsSettings::Load(const QString& settingsFile) {
 
 TTlsOptions TTlsSettings::Options() const {
     TTlsOptions options;
-    if (Security.empty() || SameText(Security, "anonymous"))
+    if (Security.empty() || qb::SameAsciiText(Security, "anonymous"))
         return options;
-    if (!SameText(Security, "verified"))
+    if (!qb::SameAsciiText(Security, "verified"))
         throw ETlsSetupError(
             "The setting \"Security\" in section \"Server\"" +
             (SettingsFile.empty() ? std::string() : " of the file \"" + SettingsFile + "\"") +

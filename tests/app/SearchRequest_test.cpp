@@ -1,5 +1,6 @@
 #include "app/SearchRequest.h"
 
+#include "../common/ScopedLocale.h"
 #include "../common/ScriptedDialogs.h"
 #include "app/StockService.h"
 #include "filter/TChoicePanel.h"
@@ -14,6 +15,7 @@
 #include "support/AppEnvironment.h"
 #include "support/DayNumbers.h"
 #include "support/Win1252.h"
+#include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
@@ -73,6 +75,33 @@ protected:
 };
 
 } // namespace
+
+// The document sent is the same byte for byte whatever the user's locale:
+// with a decimal comma every number once lost all after its first digit.
+TEST_F(SearchTest, RequestBytesAreTheSameInEveryLocale) {
+    auto& closing = Use<TRangePanel>("CLOSINGPRICE", fuUseFilter);
+    closing.SetMinimum(10.5);
+    closing.SetMaximum(9999999);
+    Use<TRelativePanel>("PRICE52WEEKHIGH", fuUseFilter).SetPercentage(25.5);
+    auto document = [this](const char* name) {
+        const TScopedLocale locale(name);
+        EXPECT_TRUE(locale.Ok()) << locale.Missing();
+        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
+        TXrArray params;
+        params.AddString("token");
+        params.Add(Build());
+        QLocale::setDefault(QLocale::system());
+        return BuildRequest("StockService.FindStocks", params);
+    };
+    const std::string english = document("en_US.UTF-8");
+    for (const char* value :
+         {"<name>MinValue</name>\r\n        <value>\r\n<double>+10.5</double>",
+          "<name>MaxValue</name>\r\n        <value>\r\n<double>+9999999</double>",
+          "<name>RelativeValue</name>\r\n        <value>\r\n<double>+25.5</double>"})
+        EXPECT_NE(english.find(value), std::string::npos) << value;
+    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"})
+        EXPECT_EQ(document(name), english) << name;
+}
 
 TEST_F(SearchTest, CriteriaInTreeOrderWithTheirMembers) {
     // Set in reverse tree order: the request still follows the tree.

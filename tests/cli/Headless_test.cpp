@@ -5,6 +5,7 @@
 #include "app/StockService.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
+#include "filter/TRelativePanel.h"
 #include "service/InfoSites.h"
 #include "service/ServiceOptions.h"
 
@@ -273,6 +274,31 @@ TEST_F(Headless, ExitStatuses) {
             EXPECT_FALSE(run.Err.contains("Usage:")) << run.Err.toStdString();
         }
         EXPECT_EQ(run.Out, QByteArray());
+    }
+}
+
+// The numbers of the request go out the same whatever the user's locale: with
+// a decimal comma they once lost everything after their first digit.
+TEST_F(Headless, ResultsAreTheSameInEveryLocale) {
+    const QString filter = FilterFile(QStringLiteral("fractions.qbk"), [](TFilterFm& editor) {
+        UseRange(editor, "CLOSINGPRICE", 10.5, 99.75);
+        auto& high = dynamic_cast<TRelativePanel&>(*editor.FindPanel("PRICE52WEEKHIGH"));
+        high.SetUsage(fuUseFilter);
+        high.UsageGroupClick();
+        high.SetPercentage(12.5);
+        DisplayOnly(editor, "INDUSTRY");
+    });
+    const QString settings = Settings();
+    const TRun english =
+        Run({"--search", filter, "--date", TradeDateText}, settings, {}, "en_US.UTF-8");
+    ASSERT_EQ(english.Status, 0) << english.Err.toStdString();
+    ASSERT_GT(english.Out.count("\r\n"), 2);
+    for (const char* locale : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const TRun run = Run({"--search", filter, "--date", TradeDateText}, settings, {},
+                             QString::fromLatin1(locale));
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out, english.Out);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "../common/ScopedLocale.h"
 #include "support/Exception.h"
 #include "xmlrpc/EscapeXml.h"
 #include "xmlrpc/XrValues.h"
@@ -89,7 +90,8 @@ TEST(XrValueXml, ScalarsAndContainersWriteTheirExactText) {
         EXPECT_EQ(c.Make()->ToXml(), c.Xml) << c.Label;
 }
 
-TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponent) {
+// The same text in every locale: a decimal comma would cut 9999999.5 to 9.
+TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponentInEveryLocale) {
     const std::pair<double, const char*> cases[] = {
         {1.5, "+1.5"},
         {1200, "+1200"},
@@ -103,9 +105,18 @@ TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponent) {
         {123456.789, "+123456.789000000004"},
         {1e20, "+100000000000000000000"},
         {-2.5e-7, "-0.000000249999999999999989"},
+        {9999999.5, "+9999999.5"},
     };
-    for (auto [value, text] : cases)
-        EXPECT_EQ(TXrDouble(value).ToXml(), std::string("<double>") + text + "</double>") << text;
+    for (const char* name : {"C", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(name);
+        const TScopedLocale locale(name);
+        ASSERT_TRUE(locale.Ok()) << locale.Missing();
+        for (auto [value, text] : cases) {
+            EXPECT_EQ(TXrDouble(value).ToXml(), std::string("<double>") + text + "</double>")
+                << text;
+            EXPECT_EQ(TXrDouble::FromText(text)->Value, value) << text;
+        }
+    }
 }
 
 TEST(XrValueXml, NonFiniteDoublesAreRefused) {
