@@ -10,6 +10,7 @@
 #include "filter/TRelativePanel.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
+#include "support/ReplaceFile.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
@@ -213,7 +214,8 @@ void TFilterFm::ExportToExcelClick() {
                            QStringLiteral(".xls"), fileName))
         return;
     TWaitCursor wait;
-    FResultsGrid->SaveAsExcel(fileName);
+    // Written beside the file first: a failed export leaves the old one.
+    qb::ReplaceFile(fileName, [this](const QString& path) { FResultsGrid->SaveAsExcel(path); });
 }
 
 void TFilterFm::ExportToTextClick() {
@@ -223,7 +225,8 @@ void TFilterFm::ExportToTextClick() {
                            QStringLiteral(".csv"), fileName))
         return;
     TWaitCursor wait;
-    FResultsGrid->SaveToCsv(fileName, ',', '"');
+    qb::ReplaceFile(fileName,
+                    [this](const QString& path) { FResultsGrid->SaveToCsv(path, ',', '"'); });
 }
 
 void TFilterFm::BuildFieldTree() {

@@ -302,6 +302,31 @@ TEST_F(Headless, ResultsAreTheSameInEveryLocale) {
     }
 }
 
+// Settings, filter and output files whose names Windows-1252 cannot spell.
+TEST_F(Headless, FilesOfAnyNameAreReadAndWritten) {
+    const QString folder = Path(QStringLiteral("Документы 書類"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString settings = folder + QStringLiteral("/настройки.ini");
+    ASSERT_TRUE(QFile::copy(Settings(), settings));
+    const QString filter = FilterFile(QStringLiteral("Документы 書類/フィルター.qbk"), AllStocks);
+    const TRun toStdout = Run({"--search", filter, "--date", TradeDateText}, settings);
+    ASSERT_EQ(toStdout.Status, 0) << toStdout.Err.toStdString();
+    for (const QString& name : {QStringLiteral("отчёт.csv"), QStringLiteral("報告 📈.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString output = folder + u'/' + name;
+        const TRun run =
+            Run({"--search", filter, "--date", TradeDateText, "--output", output}, settings);
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        if (name.endsWith(QLatin1String(".csv")))
+            EXPECT_EQ(ReadAll(output), toStdout.Out);
+        else
+            EXPECT_TRUE(ReadAll(output).startsWith("\xD0\xCF\x11\xE0")); // a compound document
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("настройки.ini"), QStringLiteral("отчёт.csv"),
+                           QStringLiteral("フィルター.qbk"), QStringLiteral("報告 📈.xls")}));
+}
+
 // A script may hand the filter over a pipe, as "<(...)" does.
 TEST_F(Headless, FilterFromAPipeRunsAsFromItsFile) {
     const QString filter = FilterFile(QStringLiteral("all.qbk"), AllStocks);
