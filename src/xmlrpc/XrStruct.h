@@ -1,6 +1,9 @@
 #pragma once
-// Members keyed by name (exact, case-sensitive) in a 16-bucket hash table
-// beside the list of names in insertion order, which is also writing order.
+// Members keyed by name (exact, case-sensitive) in a hash table beside the
+// list of names in insertion order, which is also writing order.  The table
+// starts with 16 buckets and doubles whenever it would hold more members
+// than buckets, so that a struct of a hundred thousand members read from a
+// hostile answer costs no more per member than one of five.
 #include "xmlrpc/XrValue.h"
 
 #include <cstdint>
@@ -13,7 +16,7 @@ class TXrArray;
 
 class TXrStruct : public TXrValue {
 public:
-    static constexpr int kBucketCount = 16;
+    static constexpr int kInitialBucketCount = 16;
 
     TXrStruct();
 
@@ -51,11 +54,13 @@ private:
     struct TMember {
         std::string Name;
         std::unique_ptr<TXrValue> Value;
+        uint32_t Hash;
         int32_t Next; // next member index in the same bucket, -1 ends
     };
-    int32_t IndexOf(std::string_view name, unsigned bucket) const;
+    int32_t IndexOf(std::string_view name, uint32_t hash) const;
+    void Link(std::size_t index); // into its bucket's chain
     TXrValue& Required(std::string_view name) const;
 
     std::vector<TMember> FMembers;
-    int32_t FBuckets[kBucketCount];
+    std::vector<int32_t> FBuckets; // a power of two of them, made by the first Add
 };

@@ -160,13 +160,21 @@ TEST(XrStruct, NamesAreUniqueCaseSensitiveAndKeepInsertionOrder) {
     EXPECT_THROW(s.NameAt(5), EXrIndexError);
 }
 
+// Past several doublings of the name table: every member is still found,
+// a name added before the growth is still refused, and the order is kept.
 TEST(XrStruct, ManyMembersAreAllFoundThroughTheBuckets) {
+    constexpr int kCount = 5000;
     TXrStruct s;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kCount; ++i)
         s.AddInteger("m" + std::to_string(i), i);
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(s.GetInteger("m" + std::to_string(i)), i);
-    EXPECT_EQ(s.Find("m200"), nullptr);
+    EXPECT_EQ(s.Find("m" + std::to_string(kCount)), nullptr);
+    for (int early : {0, 15, 16, 17, kCount - 1})
+        EXPECT_THROW(s.AddInteger("m" + std::to_string(early), -1), Exception) << early;
+    ASSERT_EQ(s.Count(), kCount);
+    EXPECT_EQ(s.NameAt(17), "m16");
+    EXPECT_EQ(s.NameAt(kCount), "m" + std::to_string(kCount - 1));
 }
 
 TEST(XrStruct, RejectedValuesAreDestroyedExactlyOnce) {
