@@ -48,10 +48,12 @@ double DoubleOf(const TXrStruct& s, const char* name) {
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
         Editor = std::make_unique<TFilterFm>(nullptr, QStringList{});
         Editor->BuildFieldTree();
     }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     template <class TPanel = TFilterValuePanel>
     TPanel& Use(const char* column, TFilterUsage usage) {
@@ -277,11 +279,29 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
             << columns[i];
     }
     EXPECT_EQ(grid.Cells(0, 1), "US:IBM");
-    EXPECT_EQ(grid.Cells(2, 1),
-              QLocale::system().toString(QDate(2007, 3, 15), QLocale::ShortFormat));
+    EXPECT_EQ(grid.Cells(2, 1), "3/15/07");    // the short date format of the fixture
     EXPECT_EQ(grid.Cells(2, 2), "");           // no date stays empty
     EXPECT_EQ(grid.Cells(2, 3), "2007-02-30"); // not a date: as it came
     EXPECT_EQ(grid.Cells(3, 3), "7");
+}
+
+TEST(ResultDateText, DatesInTheUsersShortFormatOtherTextsAsTheyCame) {
+    const struct {
+        QLocale Locale;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2007-03-15", "3/15/07"},
+        {QLocale(QLocale::German, QLocale::Germany), "2007-03-15", "15.03.07"},
+        {QLocale(QLocale::German, QLocale::Germany), "2007-02-30", "2007-02-30"},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.2007", "15.03.2007"},
+        {QLocale(QLocale::German, QLocale::Germany), "", ""},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.Locale);
+        EXPECT_EQ(ResultDateText(c.Text), c.Shown) << c.Text;
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {
