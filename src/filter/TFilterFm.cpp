@@ -4,6 +4,7 @@
 #include "filter/TChoicePanel.h"
 #include "filter/TChoicePanelManualList.h"
 #include "filter/TDateRangePanel.h"
+#include "filter/TFieldTree.h"
 #include "filter/TFilterValuePanel.h"
 #include "filter/TGridSplitter.h"
 #include "filter/TRangePanel.h"
@@ -64,7 +65,7 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     filterLayout->addWidget(FFieldPanel);
     FFieldPanel->installEventFilter(this);
 
-    FTreeView = new QTreeWidget(FFieldPanel);
+    FTreeView = new TFieldTree(FFieldPanel);
     FTreeView->setHeaderHidden(true);
     FTreeView->setColumnCount(1);
     FTreeView->setIndentation(19);
