@@ -184,7 +184,8 @@ void TFilterFm::ViewStockInfoOnDefaultBrowser(const QString& siteName, int row) 
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw Exception(TranslateText("The information address is not a web address: ") + address);
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        throw Exception(TranslateText("Couldn't launch default browser"));
 }
 
 bool TFilterFm::AskExportFileName(const QString& title, const QString& filter,

@@ -118,6 +118,21 @@ TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
     EXPECT_EQ(Browser.Opened, QList<QUrl>{QUrl("http://info.example/?s=MSFT")});
 }
 
+// No browser could be started: the user is told, as the about box does.
+TEST_F(ResultsCommandsTest, ABrowserThatCannotStartIsReported) {
+    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    // A handler the desktop cannot call stands for a browser that does not start.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &Browser, "NoBrowser");
+    try {
+        Editor->ViewStockInfoOnDefaultBrowser("Site A", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Couldn't launch default browser");
+    }
+    EXPECT_EQ(Lookups.size(), 1u);
+    EXPECT_TRUE(Browser.Opened.isEmpty());
+}
+
 TEST_F(ResultsCommandsTest, ExportAsksBeforeReplacingAFile) {
     TScriptedDialogs dialogs;
     Grid()->SetTable({{"Symbol", "Company Name"}, {"MSFT", "Microsoft, Inc."}});
