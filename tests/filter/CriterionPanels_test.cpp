@@ -6,6 +6,7 @@
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "support/Exception.h"
+#include "support/Win1252.h"
 
 #include "../common/ScriptedDialogs.h"
 
@@ -238,11 +239,20 @@ TEST_F(ManualListTest, SymbolInputs) {
         bool accepted;
         QString stored;
     } cases[] = {
-        {"us:msft", true, "US:MSFT"}, {"us::MSFT", true, "US::MSFT"},
-        {" ca:pca", true, " CA:PCA"}, {":MSFT", false, {}},
-        {"us:", false, {}},           {"MSFT", false, {}},
-        {"ca:a:b", false, {}},        {"", false, {}},
+        {"us:msft", true, "US:MSFT"},
+        {"us::MSFT", true, "US::MSFT"},
+        {" ca:pca", true, " CA:PCA"},
+        {":MSFT", false, {}},
+        {"us:", false, {}},
+        {"MSFT", false, {}},
+        {"ca:a:b", false, {}},
+        {"", false, {}},
         {"us:ms\nft", false, {}},
+        // Upper case only where Windows-1252 holds it: "µ" would become a
+        // Greek "Μ" and then "?"; "ß" has no single upper-case letter.
+        {QStringLiteral("de:µab"), true, QStringLiteral("DE:µAB")},
+        {QStringLiteral("fr:éclairÿ"), true, QStringLiteral("FR:ÉCLAIRŸ")},
+        {QStringLiteral("de:straße"), true, QStringLiteral("DE:STRAßE")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -250,7 +260,8 @@ TEST_F(ManualListTest, SymbolInputs) {
         Add(c.typed, !c.accepted);
         Dialogs.VerifyAllShown();
         if (c.accepted) {
-            EXPECT_EQ(Panel->Items(), std::vector<std::string>{c.stored.toStdString()});
+            EXPECT_EQ(Panel->Items(), std::vector<std::string>{qb::ToAnsi(c.stored)});
+            EXPECT_EQ(Panel->ItemList()->item(0)->text(), c.stored);
         } else {
             EXPECT_EQ(Panel->ItemCount(), 0);
             EXPECT_EQ(Dialogs.LastMessage().Text,
