@@ -45,12 +45,26 @@ std::string Refused(const EServiceRefusal& refusal) {
     return "refused " + std::to_string(refusal.Code()) + ": " + refusal.Message();
 }
 
+// A call's record becomes one line of the log: control characters a request
+// brought along (a line break in a method name) would break it or forge
+// another.
+struct TPrintableRecord {
+    TCallOutcome& Outcome;
+    ~TPrintableRecord() {
+        for (std::string* text : {&Outcome.Method, &Outcome.Outcome})
+            for (char& c : *text)
+                if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+                    c = '?';
+    }
+};
+
 } // namespace
 
 TStockService::TStockService(const TServiceOptions& options)
     : FSessions(options.Accounts), FSearch(options.DatabasePath, options.MaxRows) {}
 
 std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome& outcome) {
+    const TPrintableRecord printable{outcome};
     outcome.Method = "?";
     int faultCode = rcInternal;
     std::string faultText;
@@ -59,7 +73,8 @@ std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome
             throw EBadPayload("values nested deeper than " + std::to_string(MaxRequestNesting) +
                               " levels");
         TXrMethodCall call = ParseMethodCall(requestDocument);
-        outcome.Method = call.MethodName;
+        // The log names every call, also one that names no method.
+        outcome.Method = call.MethodName.empty() ? "(no method name)" : call.MethodName;
         std::unique_ptr<TXrValue> result = Dispatch(call.MethodName, *call.Params, outcome);
         return BuildResponse(*result);
     } catch (const EBadPayload& e) {
