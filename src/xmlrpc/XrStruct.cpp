@@ -26,7 +26,9 @@ uint32_t HashOf(std::string_view name) {
 
 } // namespace
 
-TXrStruct::TXrStruct() = default;
+TXrStruct::TXrStruct() {
+    std::fill(std::begin(FBuckets), std::end(FBuckets), -1);
+}
 
 const std::string& TXrStruct::NameAt(int index) const {
     if (index < 1 || index > Count())
@@ -34,11 +36,21 @@ const std::string& TXrStruct::NameAt(int index) const {
     return FMembers[static_cast<size_t>(index - 1)].Name;
 }
 
+int32_t TXrStruct::Head(uint32_t hash) const {
+    return FGrown.empty() ? FBuckets[hash % kInitialBucketCount]
+                          : FGrown[hash & (FGrown.size() - 1)];
+}
+
+void TXrStruct::Link(size_t index) {
+    const uint32_t hash = FMembers[index].Hash;
+    int32_t& head =
+        FGrown.empty() ? FBuckets[hash % kInitialBucketCount] : FGrown[hash & (FGrown.size() - 1)];
+    FMembers[index].Next = head;
+    head = static_cast<int32_t>(index);
+}
+
 int32_t TXrStruct::IndexOf(std::string_view name, uint32_t hash) const {
-    if (FBuckets.empty()) // moved from
-        return -1;
-    for (int32_t i = FBuckets[hash & (FBuckets.size() - 1)]; i >= 0;
-         i = FMembers[static_cast<size_t>(i)].Next) {
+    for (int32_t i = Head(hash); i >= 0; i = FMembers[static_cast<size_t>(i)].Next) {
         const TMember& member = FMembers[static_cast<size_t>(i)];
         if (member.Hash == hash && member.Name == name)
             return i;
@@ -46,27 +58,21 @@ int32_t TXrStruct::IndexOf(std::string_view name, uint32_t hash) const {
     return -1;
 }
 
-void TXrStruct::Link(size_t index) {
-    int32_t& head = FBuckets[FMembers[index].Hash & (FBuckets.size() - 1)];
-    FMembers[index].Next = head;
-    head = static_cast<int32_t>(index);
-}
-
 void TXrStruct::Add(std::string name, std::unique_ptr<TXrValue> value) {
     Require(value != nullptr, "Cannot add a missing value to a struct.");
     const uint32_t hash = HashOf(name);
     Forbid(IndexOf(name, hash) >= 0);
-    // Everything that allocates comes first: a failure leaves the struct as
-    // it was.
-    std::vector<int32_t> grown;
-    if (FMembers.size() >= FBuckets.size())
-        grown.assign(std::max<size_t>(kInitialBucketCount, FBuckets.size() * 2), -1);
-    FMembers.push_back({std::move(name), std::move(value), hash, -1});
-    if (grown.empty()) {
+    const size_t buckets = FGrown.empty() ? kInitialBucketCount : FGrown.size();
+    if (FMembers.size() < buckets) {
+        FMembers.push_back({std::move(name), std::move(value), hash, -1});
         Link(FMembers.size() - 1);
         return;
     }
-    FBuckets.swap(grown);
+    // Twice the buckets.  What allocates comes first, so that a failure
+    // leaves the struct as it was.
+    std::vector<int32_t> grown(buckets * 2, -1);
+    FMembers.push_back({std::move(name), std::move(value), hash, -1});
+    FGrown.swap(grown);
     for (size_t i = 0; i < FMembers.size(); ++i)
         Link(i);
 }

@@ -19,6 +19,8 @@ public:
     static constexpr int kInitialBucketCount = 16;
 
     TXrStruct();
+    TXrStruct(const TXrStruct&) = delete;
+    TXrStruct& operator=(const TXrStruct&) = delete;
 
     int Count() const { return static_cast<int>(FMembers.size()); }
     // Name of the index-th member added (1-based); outside 1..Count raises
@@ -58,9 +60,11 @@ private:
         int32_t Next; // next member index in the same bucket, -1 ends
     };
     int32_t IndexOf(std::string_view name, uint32_t hash) const;
-    void Link(std::size_t index); // into its bucket's chain
+    int32_t Head(uint32_t hash) const; // first member of the hash's chain, -1 for none
+    void Link(std::size_t index);      // into its bucket's chain
     TXrValue& Required(std::string_view name) const;
 
     std::vector<TMember> FMembers;
-    std::vector<int32_t> FBuckets; // a power of two of them, made by the first Add
+    int32_t FBuckets[kInitialBucketCount]; // while the struct has no more members
+    std::vector<int32_t> FGrown;           // once it has: a power of two of buckets
 };
