@@ -41,7 +41,7 @@ function(qb_tests folder)
         if(ARG_GUI)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock qb_gtest_gui_main qb_test_common)
         else()
-            target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+            target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock qb_gtest_main)
         endif()
         target_compile_definitions(${exe} PRIVATE
             QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QB_BINARY_DIR="${PROJECT_BINARY_DIR}")

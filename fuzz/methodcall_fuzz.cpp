@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCallOutcome outcome;
     const std::string answer = Service().Handle(text, outcome);
     FUZZ_CHECK(!outcome.Method.empty() && !outcome.Outcome.empty());
+    // The record is one line of the log whatever the document held.
+    for (const std::string* text : {&outcome.Method, &outcome.Outcome})
+        for (char c : *text)
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '\x7F');
     // The answer is a document the client reads: a value or a fault.
     try {
         FUZZ_CHECK(ParseResponse(answer) != nullptr);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing need.
-# Idempotent: apt-get skips what is already there.
+# Installs every Debian package that building, running and testing need, and
+# makes the locales the tests switch to.  Idempotent: apt-get skips what is
+# already there.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
@@ -11,6 +12,7 @@ packages=(
     fonts-dejavu-core
     clang-14 libclang-rt-14-dev llvm-14
     lintian dpkg-dev shared-mime-info
+    locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -23,3 +25,4 @@ if ((${#missing[@]})); then
     $SUDO apt-get update
     $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+bash "$(dirname "$0")/locales.sh"

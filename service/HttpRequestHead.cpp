@@ -1,6 +1,7 @@
 #include "service/HttpRequestHead.h"
 
-#include <cctype>
+#include "support/AsciiText.h"
+
 #include <charconv>
 
 namespace {
@@ -11,16 +12,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
     return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -37,7 +28,7 @@ THttpRequestHead ParseHttpRequestHead(std::string_view head) {
             start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos ||
-            !SameName(Trim(line.substr(0, colon)), "Content-length"))
+            !qb::SameAsciiText(Trim(line.substr(0, colon)), "Content-length"))
             continue;
         std::string_view value = Trim(line.substr(colon + 1));
         std::size_t length = 0;

@@ -1,9 +1,8 @@
 #include "service/InfoSites.h"
 
 #include "service/ServiceRefusal.h"
+#include "support/AsciiText.h"
 #include "support/Win1252.h"
-
-#include <cctype>
 
 const std::vector<TInfoSite>& InfoSites() {
     // Reserved example domains: the demo data names no real company.
@@ -24,7 +23,7 @@ std::string Encode(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : qb::Win1252ToUtf8(text)) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+        if (qb::IsAsciiAlnum(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' || c == '~')
             out += static_cast<char>(c);
         else {
             out += '%';

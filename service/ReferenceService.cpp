@@ -3,6 +3,7 @@
 #include "service/StockService.h"
 #include "service/TlsServer.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -48,9 +49,11 @@ void TReferenceService::Start() {
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
+            // Log lines are read by scripts too: "." whatever the locale.
             char duration[32];
-            std::snprintf(duration, sizeof duration, "%.1f ms", ms);
-            sink(outcome.Method + " " + duration + " " + outcome.Outcome);
+            const auto end = std::to_chars(duration, duration + sizeof duration, ms,
+                                           std::chars_format::fixed, 1);
+            sink(outcome.Method + " " + std::string(duration, end.ptr) + " ms " + outcome.Outcome);
         }
         return answer;
     };

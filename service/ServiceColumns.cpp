@@ -1,7 +1,8 @@
 #include "service/ServiceColumns.h"
 
+#include "support/AsciiText.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -62,10 +63,7 @@ std::vector<TServiceColumn> MakeColumns() {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    return qb::SameAsciiText(a, b);
 }
 
 } // namespace

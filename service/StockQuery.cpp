@@ -1,6 +1,7 @@
 #include "service/StockQuery.h"
 
 #include "service/ServiceRefusal.h"
+#include "support/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +10,7 @@
 namespace {
 
 std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return qb::AsciiUpper(std::move(text));
 }
 
 [[noreturn]] void Malformed(const std::string& column, const std::string& why) {

@@ -5,8 +5,8 @@
 #include "service/StockSchema.h"
 #include "service/store/StockDatabase.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 TStockSearch::TStockSearch(IStockDatabase& database, int maxRows)
     : FDatabase(database), FMaxRows(maxRows) {
@@ -17,11 +17,14 @@ TStockSearch::TStockSearch(IStockDatabase& database, int maxRows)
 std::string FormatNumber(double value, int decimals) {
     if (!std::isfinite(value))
         return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
-    if (result == "-0" || result == "-0.00")
-        result.erase(0, 1);
+    // A cell is read by the client, so its decimal point is "." whatever
+    // the locale of the process the service runs in.
+    char text[400];
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string result(text, written.ptr);
+    if (result.find_first_not_of("-0.") == std::string::npos && result.front() == '-')
+        result.erase(0, 1); // no "-0"
     return result;
 }
 

@@ -3,12 +3,12 @@
 #include "service/FindStocksReader.h"
 #include "service/InfoSites.h"
 #include "service/ServiceRefusal.h"
+#include "support/AsciiText.h"
 #include "support/Win1252.h"
 #include "xmlrpc/BadPayload.h"
 #include "xmlrpc/MethodCall.h"
 #include "xmlrpc/XrValues.h"
 
-#include <cctype>
 #include <new>
 
 namespace {
@@ -45,6 +45,19 @@ std::string Refused(const EServiceRefusal& refusal) {
     return "refused " + std::to_string(refusal.Code()) + ": " + refusal.Message();
 }
 
+// A call's record becomes one line of the log: control characters a request
+// brought along (a line break in a method name) would break it or forge
+// another.
+struct TPrintableRecord {
+    TCallOutcome& Outcome;
+    ~TPrintableRecord() {
+        for (std::string* text : {&Outcome.Method, &Outcome.Outcome})
+            for (char& c : *text)
+                if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+                    c = '?';
+    }
+};
+
 } // namespace
 
 TStockService::TStockService(const TServiceOptions& options)
@@ -52,6 +65,7 @@ TStockService::TStockService(const TServiceOptions& options)
       FSearch(*FStorage.Stocks, options.MaxRows) {}
 
 std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome& outcome) {
+    const TPrintableRecord printable{outcome};
     outcome.Method = "?";
     int faultCode = rcInternal;
     std::string faultText;
@@ -60,7 +74,8 @@ std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome
             throw EBadPayload("values nested deeper than " + std::to_string(MaxRequestNesting) +
                               " levels");
         TXrMethodCall call = ParseMethodCall(requestDocument);
-        outcome.Method = call.MethodName;
+        // The log names every call, also one that names no method.
+        outcome.Method = call.MethodName.empty() ? "(no method name)" : call.MethodName;
         std::unique_ptr<TXrValue> result = Dispatch(call.MethodName, *call.Params, outcome);
         return BuildResponse(*result);
     } catch (const EBadPayload& e) {
@@ -189,7 +204,7 @@ bool NestingWithin(std::string_view document, int limit) {
             if (rest.size() < name.size())
                 return false;
             for (std::size_t i = 0; i < name.size(); ++i)
-                if (std::tolower(static_cast<unsigned char>(rest[i])) != name[i])
+                if (qb::AsciiLower(rest[i]) != name[i])
                     return false;
             return true;
         };

@@ -11,6 +11,7 @@
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
+#include "support/ReplaceFile.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
@@ -19,14 +20,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -40,41 +39,6 @@ void ReportCurrentError() {
 
 [[noreturn]] void FileError(const QString& format, const QString& fileName, const QString& reason) {
     throw Exception(qb::ToAnsi(TranslateText(format).arg(fileName, reason)));
-}
-
-// Permissions for a new output file: those of the file it replaces, or what
-// the process's umask allows.
-QFileDevice::Permissions OutputPermissions(const QString& target) {
-    if (QFileInfo::exists(target))
-        return QFile::permissions(target);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & S_IRUSR)
-        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        permissions |= QFileDevice::WriteOther;
-    return permissions;
-}
-
-// A file beside `target` that is removed unless it was renamed over it.
-QString ReserveScratchFile(QTemporaryFile& scratch, const QString& target) {
-    const QFileInfo info(target);
-    scratch.setFileTemplate(
-        QDir(info.absolutePath()).filePath(QStringLiteral(".quillbrook-XXXXXX.tmp")));
-    if (!scratch.open())
-        FileError(QStringLiteral("Cannot create file \"%1\". %2"), target, scratch.errorString());
-    scratch.close();
-    return scratch.fileName();
 }
 
 void ExportTable(TStringGridEx& grid, const QString& fileName, bool excel) {
@@ -188,21 +152,8 @@ int THeadlessRunner::WriteResults(TStringGridEx& grid, const QString& outputPath
             return hsDone;
         }
         const bool excel = outputPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
-        // Renaming would pass over a write-protected file; writing it would not.
-        if (const QFileInfo target(outputPath); target.exists() && !target.isWritable())
-            FileError(QStringLiteral("Cannot create file \"%1\". %2"), outputPath,
-                      QString::fromLocal8Bit(std::strerror(EACCES)));
-        QTemporaryFile scratch;
-        const QString scratchName = ReserveScratchFile(scratch, outputPath);
-        ExportTable(grid, scratchName, excel);
-        QFile::setPermissions(scratchName, OutputPermissions(outputPath));
-        // rename() replaces the target in one step: readers see the old file
-        // or the new one, never a part.
-        if (std::rename(QFile::encodeName(scratchName).constData(),
-                        QFile::encodeName(outputPath).constData()) != 0)
-            FileError(QStringLiteral("Cannot write file \"%1\". %2"), outputPath,
-                      QString::fromLocal8Bit(std::strerror(errno)));
-        scratch.setAutoRemove(false);
+        qb::ReplaceFile(outputPath,
+                        [&grid, excel](const QString& path) { ExportTable(grid, path, excel); });
         return hsDone;
     } catch (...) {
         ReportCurrentError();

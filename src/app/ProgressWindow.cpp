@@ -6,11 +6,16 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TProgressWindow::TProgressWindow(const QString& text, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    // Not a child of the owner: the owner is disabled while the search runs,
+    // and a disabled widget disables (and greys) its child windows too.  It
+    // stays above the owner as its transient window instead.
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FOwner(owner) {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(TranslateText(QStringLiteral("Quillbrook")));
     setWindowModality(Qt::NonModal);
@@ -23,6 +28,22 @@ TProgressWindow::TProgressWindow(const QString& text, QWidget* owner)
     layout->addWidget(FLabel);
     layout->addWidget(FBar);
     setFixedWidth(320);
+    if (owner) {
+        // Freed with its owner, as a child window would be.
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
+        setFont(owner->font());
+    }
+}
+
+void TProgressWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!FOwner)
+        return;
+    QWidget* ownerWindow = FOwner->window();
+    if (ownerWindow->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(ownerWindow->windowHandle());
+    if (ownerWindow->isVisible())
+        move(ownerWindow->frameGeometry().center() - rect().center());
 }
 
 int TProgressWindow::Position() const {

@@ -2,7 +2,9 @@
 // The small window shown while a search runs: a text line and a bar that
 // sweeps 0 .. 20 and back, one step per tick of the main window's
 // ProgressTimer (100 ms), pausing one tick at each end: 4.2 s a cycle.
-// There is no Cancel button.
+// There is no Cancel button.  It is a window of its own above its owner, so
+// that it stays enabled while the owner is disabled.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -26,7 +28,11 @@ public:
     // One animation step.
     void Step();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QPointer<QWidget> FOwner;
     QLabel* FLabel;
     QProgressBar* FBar;
     bool FDirectionUp = true;

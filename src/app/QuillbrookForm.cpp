@@ -67,8 +67,9 @@ TQuillbrookForm::TQuillbrookForm(const QStringList& arguments, QWidget* parent)
     ReadServerSettings();
     // 8. The information-site names.
     FetchSiteNames();
-    // 9. The filter file type.
-    qb::RegisterFileType();
+    // 9. The filter file type.  A data folder that cannot be written (a full
+    // or read-only home) is reported, and the program starts all the same.
+    qb::RunGuarded([] { qb::RegisterFileType(); });
     // 10. One tab.
     OpenFirstTab(arguments);
     UpdateCommandButtons();

@@ -123,8 +123,7 @@ QString ResultDateText(const std::string& text) {
         if (year >= 0 && month >= 0 && day >= 0) {
             const int32_t dayNumber = qb::DateToDayNumber(year, month, day);
             if (dayNumber != qb::kNoDate)
-                return QLocale::system().toString(qb::DayNumberToQDate(dayNumber),
-                                                  QLocale::ShortFormat);
+                return QLocale().toString(qb::DayNumberToQDate(dayNumber), QLocale::ShortFormat);
         }
     }
     // Not a date: an empty cell stays empty rather than showing a made-up day.

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -134,7 +131,7 @@ std::vector<TToken> Tokenize(std::string_view text) {
             if (number) {
                 if (t.Text.size() > 6)
                     return {};
-                t.Value = std::atoi(t.Text.c_str());
+                std::from_chars(t.Text.data(), t.Text.data() + t.Text.size(), t.Value);
             }
             t.SeparatorBefore = separator;
             separator = 0;
@@ -191,13 +188,18 @@ TFilterValueFormat::TFilterValueFormat(QLocale locale) : FLocale(std::move(local
 std::string TFilterValueFormat::FormatNumber(double value) const {
     if (!std::isfinite(value) || value == 0)
         return "0";
+    // d.ddddddddddddddde[+-]xx in any locale; the separator the user sees is
+    // put in below.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    // buffer: d.ddddddddddddddde[+-]xx
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
     std::string digits;
-    digits += buffer[0];
-    digits.append(buffer + 2, 14);
-    int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    digits += text[0];
+    digits.append(text.substr(2, 14));
+    const size_t e = text.find('e') + 1;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e] == '+' ? 1 : 0), written.ptr, exponent);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 

@@ -16,11 +16,16 @@ namespace {
 
 constexpr int ListColumns = 4;
 
-// Upper case character by character, so that the text keeps its length.
+// Upper case character by character, so that the text keeps its length; a
+// character whose upper case Windows-1252 cannot hold ("µ" to a Greek "Μ")
+// stays as it was rather than becoming "?" in the filter and the request.
 QString UpperCase(const QString& text) {
     QString result = text;
-    for (QChar& c : result)
-        c = c.toUpper();
+    for (QChar& c : result) {
+        const QChar upper = c.toUpper();
+        if (qb::UnicodeToWin1252(upper.unicode()) >= 0)
+            c = upper;
+    }
     return result;
 }
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-QString ShortDate(QDate date) {
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
-
 // The locale's short date format with a four-digit year, so the control can
 // show every year of its range.
 QString DisplayFormat() {
@@ -18,6 +14,11 @@ QString DisplayFormat() {
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
+}
+
+// A bound as messages show it: "1/1/00" would read as the year 2000.
+QString BoundText(QDate date) {
+    return QLocale().toString(date, DisplayFormat());
 }
 
 } // namespace
@@ -41,10 +42,10 @@ QDateTime TDatePicker::DateTime() const {
 void TDatePicker::CheckBounds(QDate value) const {
     if (!value.isValid() || value < minimumDate())
         throw Exception(qb::ToAnsi(
-            QStringLiteral("Date is less than minimum of %1").arg(ShortDate(minimumDate()))));
+            QStringLiteral("Date is less than minimum of %1").arg(BoundText(minimumDate()))));
     if (value > maximumDate())
         throw Exception(
-            qb::ToAnsi(QStringLiteral("Date exceeds maximum of %1").arg(ShortDate(maximumDate()))));
+            qb::ToAnsi(QStringLiteral("Date exceeds maximum of %1").arg(BoundText(maximumDate()))));
 }
 
 void TDatePicker::SetDateTime(const QDateTime& value) {

@@ -12,7 +12,8 @@ public:
 
     QDateTime DateTime() const;
     // Throws Exception ("Date is less than minimum of %s" / "Date exceeds
-    // maximum of %s") for a date outside the bounds; the value is unchanged.
+    // maximum of %s", the bound in the short date format with a four-digit
+    // year) for a date outside the bounds; the value is unchanged.
     void SetDateTime(const QDateTime& value);
     // Sets the date and keeps the held time of day; same checks.
     void SetDate(QDate value);

@@ -4,12 +4,14 @@
 #include "filter/TChoicePanel.h"
 #include "filter/TChoicePanelManualList.h"
 #include "filter/TDateRangePanel.h"
+#include "filter/TFieldTree.h"
 #include "filter/TFilterValuePanel.h"
 #include "filter/TGridSplitter.h"
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
+#include "support/ReplaceFile.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
@@ -63,7 +65,7 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     filterLayout->addWidget(FFieldPanel);
     FFieldPanel->installEventFilter(this);
 
-    FTreeView = new QTreeWidget(FFieldPanel);
+    FTreeView = new TFieldTree(FFieldPanel);
     FTreeView->setHeaderHidden(true);
     FTreeView->setColumnCount(1);
     FTreeView->setIndentation(19);
@@ -182,7 +184,8 @@ void TFilterFm::ViewStockInfoOnDefaultBrowser(const QString& siteName, int row) 
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw Exception(TranslateText("The information address is not a web address: ") + address);
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        throw Exception(TranslateText("Couldn't launch default browser"));
 }
 
 bool TFilterFm::AskExportFileName(const QString& title, const QString& filter,
@@ -213,7 +216,8 @@ void TFilterFm::ExportToExcelClick() {
                            QStringLiteral(".xls"), fileName))
         return;
     TWaitCursor wait;
-    FResultsGrid->SaveAsExcel(fileName);
+    // Written beside the file first: a failed export leaves the old one.
+    qb::ReplaceFile(fileName, [this](const QString& path) { FResultsGrid->SaveAsExcel(path); });
 }
 
 void TFilterFm::ExportToTextClick() {
@@ -223,7 +227,8 @@ void TFilterFm::ExportToTextClick() {
                            QStringLiteral(".csv"), fileName))
         return;
     TWaitCursor wait;
-    FResultsGrid->SaveToCsv(fileName, ',', '"');
+    qb::ReplaceFile(fileName,
+                    [this](const QString& path) { FResultsGrid->SaveToCsv(path, ',', '"'); });
 }
 
 void TFilterFm::BuildFieldTree() {

@@ -38,6 +38,9 @@ TCellComparer::TCellComparer(TGridSortKind kind, const QLocale& locale,
     FNumberLocale.setNumberOptions(FNumberLocale.numberOptions() | QLocale::RejectGroupSeparator);
     FCollator.setCaseSensitivity(kind == skTextCaseSensitive ? Qt::CaseSensitive
                                                              : Qt::CaseInsensitive);
+    // The collator of the C (and POSIX) locale compares code points and
+    // leaves letter case in its sort keys, whatever it was told.
+    FFoldCase = kind != skTextCaseSensitive && FLocale.language() == QLocale::C;
     FCurrencySymbol = FLocale.currencySymbol(QLocale::CurrencySymbol);
     FYearBase = twoDigitYearBase ? *twoDigitYearBase : qb::Today().year() - 50;
 
@@ -208,7 +211,7 @@ const std::optional<qint64>& TCellComparer::DateTimeOf(const TCellKey& key) cons
 
 const QCollatorSortKey& TCellComparer::CollationOf(const TCellKey& key) const {
     if (!key.Collation)
-        key.Collation = FCollator.sortKey(key.Text);
+        key.Collation = FCollator.sortKey(FFoldCase ? key.Text.toCaseFolded() : key.Text);
     return *key.Collation;
 }
 

@@ -54,6 +54,7 @@ private:
     QLocale FLocale;
     QLocale FNumberLocale;
     QCollator FCollator;
+    bool FFoldCase = false; // the collator's keys would keep letter case
     QString FCurrencySymbol;
     TDateOrder FDateOrder;
     int FYearBase;

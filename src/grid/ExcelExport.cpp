@@ -119,8 +119,8 @@ bool TryParseNumber(const std::string& text, double& value) {
     return true;
 }
 
-void SaveAsExcel(const std::vector<std::vector<std::string>>& rows, const std::string& fileName,
-                 const TSaveProgress& onSaveProgress) {
+void SaveAsExcel(const std::vector<std::vector<std::string>>& rows,
+                 const std::filesystem::path& file, const TSaveProgress& onSaveProgress) {
     const int rowCount = static_cast<int>(rows.size());
     auto progress = [&](int row) {
         if (onSaveProgress)
@@ -143,7 +143,7 @@ void SaveAsExcel(const std::vector<std::vector<std::string>>& rows, const std::s
                         " columns; a spreadsheet file holds at most " +
                         std::to_string(TXLSWrite::MaxColumns) + ". Nothing was exported.");
     writer.SetLocaleFormats(UserLocaleFormats());
-    writer.SetFileName(fileName);
+    writer.SetFilePath(file.native());
     writer.OpenFile();
     for (int r = 0; r < rowCount; ++r) {
         progress(r);

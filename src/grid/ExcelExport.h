@@ -1,6 +1,7 @@
 #pragma once
 // Export of the results table to a spreadsheet file (xls97, one worksheet
 // "Sheet1").  Row 0 holds the header captions and is written like the others.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ using TSaveProgress = std::function<void(int row, int rowCount)>;
 // each row r, and (n, n) after success.  Tables with more rows or columns than
 // a worksheet holds are refused before the file is touched.  Errors of the
 // writer and the file system reach the caller; the file is closed first.
-void SaveAsExcel(const std::vector<std::vector<std::string>>& rows, const std::string& fileName,
-                 const TSaveProgress& onSaveProgress = {});
+// `file` is the real name (any characters); messages spell it in
+// Windows-1252.
+void SaveAsExcel(const std::vector<std::vector<std::string>>& rows,
+                 const std::filesystem::path& file, const TSaveProgress& onSaveProgress = {});
 
 // Reads a plain decimal number: optional sign, digits with at most one ".",
 // optional exponent; spaces and control characters around it are ignored.

@@ -269,7 +269,9 @@ void TStringGridEx::SaveToCsv(const QString& fileName, char separator, char quot
 }
 
 void TStringGridEx::SaveAsExcel(const QString& fileName) {
-    qb::SaveAsExcel(Table(), qb::ToAnsi(fileName), [this](int position, int count) {
+    // The file's real name: Windows-1252 cannot spell every name a user picks.
+    const std::filesystem::path file(QFile::encodeName(fileName).toStdString());
+    qb::SaveAsExcel(Table(), file, [this](int position, int count) {
         if (OnSaveProgress)
             OnSaveProgress(*this, position, count);
     });

@@ -332,6 +332,16 @@ void TCustomXLSWrite::WriteWord(std::uint16_t type, std::uint16_t value) {
     WriteRecord(type, 2);
 }
 
+void TCustomXLSWrite::SetFileName(const std::string& fileName) {
+    FFileName = fileName;
+    FFilePath = Win1252ToUtf8(fileName);
+}
+
+void TCustomXLSWrite::SetFilePath(const std::string& path) {
+    FFilePath = path;
+    FFileName = Utf8ToWin1252(path);
+}
+
 void TCustomXLSWrite::OpenFile() {
     for (const std::string& name : FSheets) {
         if (name.empty())
@@ -349,7 +359,7 @@ void TCustomXLSWrite::OpenFile() {
     FFontList.clear();
     FSheetPositionSlots.clear();
     const char* streamName = FXLSVersion == xls97 ? "Workbook" : FXLSVersion == xls50 ? "Book" : "";
-    FStream = std::make_unique<TWorkbookStream>(FFileName, streamName);
+    FStream = std::make_unique<TWorkbookStream>(FFilePath, FFileName, streamName);
     FBuffer.assign(MaxBuffsize(), 0);
     FInGlobals = true;
 

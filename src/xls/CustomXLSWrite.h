@@ -34,8 +34,15 @@ public:
 
     TXLSVersion XLSVersion() const { return FXLSVersion; }
     void SetXLSVersion(TXLSVersion version);
+    // The file as Windows-1252 text, like every text of the writer; the file
+    // created is its UTF-8 form.
     const std::string& FileName() const { return FFileName; }
-    void SetFileName(const std::string& fileName) { FFileName = fileName; }
+    void SetFileName(const std::string& fileName);
+    // The file by its real name, in the bytes the file system takes (UTF-8):
+    // any name, also one Windows-1252 cannot spell.  FileName becomes its
+    // Windows-1252 form, with "?" for such characters, for messages.
+    const std::string& FilePath() const { return FFilePath; }
+    void SetFilePath(const std::string& path);
     const std::vector<std::string>& Sheets() const { return FSheets; }
     void SetSheets(const std::vector<std::string>& sheets) { FSheets = sheets; }
     int CurrSheetIndex() const { return FSheetCount - 1; }
@@ -99,6 +106,7 @@ private:
 
     TXLSVersion FXLSVersion = xls50;
     std::string FFileName;
+    std::string FFilePath;
     std::vector<std::string> FSheets{"Sheet1"};
     TSheetOptions FOptions{soGridlines, soRowColHeadings};
     TExcelFont FFont;

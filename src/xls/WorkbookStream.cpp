@@ -1,6 +1,5 @@
 #include "xls/WorkbookStream.h"
 
-#include "support/Win1252.h"
 #include "xls/CompoundFile.h"
 #include "xls/XlsError.h"
 
@@ -9,11 +8,12 @@
 
 namespace qb {
 
-TWorkbookStream::TWorkbookStream(const std::string& fileName, const std::string& streamName)
-    : FFileName(fileName), FStreamName(streamName) {
-    FFile = std::fopen(Win1252ToUtf8(fileName).c_str(), "wb");
+TWorkbookStream::TWorkbookStream(const std::string& path, const std::string& shownName,
+                                 const std::string& streamName)
+    : FFileName(shownName), FStreamName(streamName) {
+    FFile = std::fopen(path.c_str(), "wb");
     if (!FFile)
-        throw EXlsError("Can not create file \"" + fileName + "\": " + std::strerror(errno));
+        throw EXlsError("Can not create file \"" + shownName + "\": " + std::strerror(errno));
     FData.reserve(64 * 1024);
 }
 

@@ -12,8 +12,10 @@ namespace qb {
 
 class TWorkbookStream {
 public:
-    // fileName: Windows-1252 path; streamName empty for a plain file.
-    TWorkbookStream(const std::string& fileName, const std::string& streamName);
+    // `path`: the file's real name (UTF-8 bytes); `shownName`: how messages
+    // name it (Windows-1252); streamName empty for a plain file.
+    TWorkbookStream(const std::string& path, const std::string& shownName,
+                    const std::string& streamName);
     ~TWorkbookStream(); // stores what was written, ignoring failures
     TWorkbookStream(const TWorkbookStream&) = delete;
     TWorkbookStream& operator=(const TWorkbookStream&) = delete;

@@ -345,8 +345,11 @@ void TXmlTokenizer::DecodeText(std::string_view raw, bool resolveReferences) {
         FScratch.clear();
         for (size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '&') {
-                size_t semi = raw.find(';', i + 1);
-                char32_t cp = semi == std::string_view::npos || semi - i > 12
+                // No reference is longer than 12 characters with its "&" and
+                // ";": looking further would make a text of ampersands take
+                // time in the square of its length.
+                const size_t semi = raw.substr(0, i + 13).find(';', i + 1);
+                char32_t cp = semi == std::string_view::npos
                                   ? 0
                                   : ReferenceValue(raw.substr(i + 1, semi - i - 1));
                 if (cp != 0) {

@@ -5,8 +5,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 std::unique_ptr<TXrDouble> TXrDouble::FromText(std::string_view text) {
     // The decimal point is "." on the wire whatever the user's settings, so
@@ -30,20 +29,21 @@ std::unique_ptr<TXrDouble> TXrDouble::FromText(std::string_view text) {
 
 void TXrDouble::AppendXml(std::string& out) const {
     Require(std::isfinite(Value));
-    // %.17e gives the value correctly rounded to 18 significant digits:
-    // d.ddddddddddddddddde[+-]x.
+    // Correctly rounded to 18 significant digits, d.ddddddddddddddddde[+-]x,
+    // and never in the user's number format: the decimal point is "." on
+    // the wire, where a locale's "," would cut every value short.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17e", Value);
-    const char* p = buffer;
-    if (*p == '-')
-        ++p;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(Value),
+                                       std::chars_format::scientific, 17);
+    const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+    const size_t e = text.find('e');
     std::string digits;
-    digits += *p++;
-    if (*p == '.')
-        ++p;
-    while (*p >= '0' && *p <= '9')
-        digits += *p++;
-    int exponent = *p == 'e' ? std::atoi(p + 1) + 1 : 1;
+    digits += text[0];
+    digits.append(text.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    ++exponent;
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();
     if (digits.empty())

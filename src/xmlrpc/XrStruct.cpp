@@ -14,14 +14,14 @@
 
 namespace {
 
-// FNV-1a folded onto the bucket count.
-unsigned BucketOf(std::string_view name) {
+// FNV-1a, its high bits folded into the low ones that pick the bucket.
+uint32_t HashOf(std::string_view name) {
     uint32_t h = 2166136261u;
     for (unsigned char c : name) {
         h ^= c;
         h *= 16777619u;
     }
-    return (h ^ (h >> 16)) % TXrStruct::kBucketCount;
+    return h ^ (h >> 16);
 }
 
 } // namespace
@@ -36,19 +36,45 @@ const std::string& TXrStruct::NameAt(int index) const {
     return FMembers[static_cast<size_t>(index - 1)].Name;
 }
 
-int32_t TXrStruct::IndexOf(std::string_view name, unsigned bucket) const {
-    for (int32_t i = FBuckets[bucket]; i >= 0; i = FMembers[static_cast<size_t>(i)].Next)
-        if (FMembers[static_cast<size_t>(i)].Name == name)
+int32_t TXrStruct::Head(uint32_t hash) const {
+    return FGrown.empty() ? FBuckets[hash % kInitialBucketCount]
+                          : FGrown[hash & (FGrown.size() - 1)];
+}
+
+void TXrStruct::Link(size_t index) {
+    const uint32_t hash = FMembers[index].Hash;
+    int32_t& head =
+        FGrown.empty() ? FBuckets[hash % kInitialBucketCount] : FGrown[hash & (FGrown.size() - 1)];
+    FMembers[index].Next = head;
+    head = static_cast<int32_t>(index);
+}
+
+int32_t TXrStruct::IndexOf(std::string_view name, uint32_t hash) const {
+    for (int32_t i = Head(hash); i >= 0; i = FMembers[static_cast<size_t>(i)].Next) {
+        const TMember& member = FMembers[static_cast<size_t>(i)];
+        if (member.Hash == hash && member.Name == name)
             return i;
+    }
     return -1;
 }
 
 void TXrStruct::Add(std::string name, std::unique_ptr<TXrValue> value) {
     Require(value != nullptr, "Cannot add a missing value to a struct.");
-    unsigned bucket = BucketOf(name);
-    Forbid(IndexOf(name, bucket) >= 0);
-    FMembers.push_back({std::move(name), std::move(value), FBuckets[bucket]});
-    FBuckets[bucket] = static_cast<int32_t>(FMembers.size() - 1);
+    const uint32_t hash = HashOf(name);
+    Forbid(IndexOf(name, hash) >= 0);
+    const size_t buckets = FGrown.empty() ? kInitialBucketCount : FGrown.size();
+    if (FMembers.size() < buckets) {
+        FMembers.push_back({std::move(name), std::move(value), hash, -1});
+        Link(FMembers.size() - 1);
+        return;
+    }
+    // Twice the buckets.  What allocates comes first, so that a failure
+    // leaves the struct as it was.
+    std::vector<int32_t> grown(buckets * 2, -1);
+    FMembers.push_back({std::move(name), std::move(value), hash, -1});
+    FGrown.swap(grown);
+    for (size_t i = 0; i < FMembers.size(); ++i)
+        Link(i);
 }
 
 void TXrStruct::AddString(std::string name, std::string value) {
@@ -86,7 +112,7 @@ TXrStruct& TXrStruct::AddStruct(std::string name) {
 }
 
 TXrValue* TXrStruct::Find(std::string_view name) const {
-    int32_t i = IndexOf(name, BucketOf(name));
+    int32_t i = IndexOf(name, HashOf(name));
     return i < 0 ? nullptr : FMembers[static_cast<size_t>(i)].Value.get();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// Members keyed by name (exact, case-sensitive) in a 16-bucket hash table
-// beside the list of names in insertion order, which is also writing order.
+// Members keyed by name (exact, case-sensitive) in a hash table beside the
+// list of names in insertion order, which is also writing order.  The table
+// starts with 16 buckets and doubles whenever it would hold more members
+// than buckets, so that a struct of a hundred thousand members read from a
+// hostile answer costs no more per member than one of five.
 #include "xmlrpc/XrValue.h"
 
 #include <cstdint>
@@ -13,9 +16,11 @@ class TXrArray;
 
 class TXrStruct : public TXrValue {
 public:
-    static constexpr int kBucketCount = 16;
+    static constexpr int kInitialBucketCount = 16;
 
     TXrStruct();
+    TXrStruct(const TXrStruct&) = delete;
+    TXrStruct& operator=(const TXrStruct&) = delete;
 
     int Count() const { return static_cast<int>(FMembers.size()); }
     // Name of the index-th member added (1-based); outside 1..Count raises
@@ -51,11 +56,15 @@ private:
     struct TMember {
         std::string Name;
         std::unique_ptr<TXrValue> Value;
+        uint32_t Hash;
         int32_t Next; // next member index in the same bucket, -1 ends
     };
-    int32_t IndexOf(std::string_view name, unsigned bucket) const;
+    int32_t IndexOf(std::string_view name, uint32_t hash) const;
+    int32_t Head(uint32_t hash) const; // first member of the hash's chain, -1 for none
+    void Link(std::size_t index);      // into its bucket's chain
     TXrValue& Required(std::string_view name) const;
 
     std::vector<TMember> FMembers;
-    int32_t FBuckets[kBucketCount];
+    int32_t FBuckets[kInitialBucketCount]; // while the struct has no more members
+    std::vector<int32_t> FGrown;           // once it has: a power of two of buckets
 };

@@ -1,5 +1,7 @@
 #include "app/QuillbrookForm.h"
 #include "filter/TFilterFm.h"
+#include "filter/TFilterObject.h"
+#include "filter/TFilterValuePanel.h"
 #include "support/AppEnvironment.h"
 
 #include "../common/ScriptedDialogs.h"
@@ -9,11 +11,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +132,42 @@ TEST_F(FilterTabs, SaveAsRenamesAndOpenCaptionsByFileName) {
     EXPECT_EQ(form.Tab(1).Document->FileName(), Path("my.screen.qbk"));
     EXPECT_FALSE(form.Tab(1).Document->Modified());
     EXPECT_EQ(form.windowTitle(), "Quillbrook - my.screen");
+}
+
+// Save As, Open and the start-up argument with names that Windows-1252
+// cannot spell: the file keeps its real name and reads back.
+TEST_F(FilterTabs, FilesOfAnyNameAreSavedOpenedAndStartedWith) {
+    const QString names[] = {QStringLiteral("Документы/фильтр.qbk"),
+                             QStringLiteral("フィルター/株価.qbk"), QStringLiteral("📈/x.qbk")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = Path(name);
+        ASSERT_TRUE(QDir(FDir.path()).mkpath(QFileInfo(name).path()));
+        const QString caption = QFileInfo(name).completeBaseName();
+        {
+            TQuillbrookForm form;
+            TFilterFm& editor = *form.Tab(0).Document->FilterFm();
+            editor.TreeView()->setCurrentItem(editor.FindPanel("BETA")->Node());
+            FDialogs.ExpectSaveFile(path);
+            form.SaveAsBtn->click();
+            EXPECT_EQ(Captions(form), QStringList{caption});
+            EXPECT_TRUE(ReadAll(path).contains("SelectedNode=BETA\r\n"));
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                      QStringList{QFileInfo(path).fileName()});
+
+            FDialogs.ExpectOpenFile(path);
+            form.OpenBtn->click();
+            ASSERT_EQ(form.TabCount(), 2);
+            EXPECT_EQ(form.Tab(1).Document->FileName(), path);
+            EXPECT_EQ(form.Tab(1).Document->FilterFm()->FrontPanel(),
+                      form.Tab(1).Document->FilterFm()->FindPanel("BETA"));
+        }
+        TQuillbrookForm started({path});
+        EXPECT_EQ(Captions(started), QStringList{caption});
+        EXPECT_EQ(started.Tab(0).Document->FilterFm()->FrontPanel(),
+                  started.Tab(0).Document->FilterFm()->FindPanel("BETA"));
+    }
+    EXPECT_TRUE(FDialogs.Messages.empty());
 }
 
 TEST_F(FilterTabs, OverwriteQuestionAnsweredNoWritesNothing) {

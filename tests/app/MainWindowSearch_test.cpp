@@ -13,8 +13,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -88,6 +92,45 @@ TEST_F(MainWindowSearch, GetQuillsFillsTheSelectedTabsGrid) {
         form.resize(1000, 640);
         form.grab().save(qEnvironmentVariable("QB_GRAB"));
     }
+}
+
+// While the search runs the main window is disabled; the progress window is
+// not, so it is drawn as a live window rather than greyed out.
+TEST_F(MainWindowSearch, ProgressWindowStaysEnabledWhileTheWindowWaits) {
+    // A service that takes half a second over each search.
+    FService->Stop();
+    TServiceOptions options;
+    options.DatabasePath = DemoDatabase();
+    options.Accounts = {{"demo", "demo"}};
+    options.LogSink = [](const std::string& line) {
+        if (line.rfind("StockService.FindStocks", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    FService = std::make_unique<TReferenceService>(options);
+    FService->Start();
+    WriteSettings(FService->Port());
+
+    TScriptedDialogs dialogs;
+    TQuillbrookForm form;
+    form.resize(900, 600);
+    form.show();
+    TFilterValuePanel* price = form.SelectedTab()->Document->FilterFm()->FindPanel("CLOSINGPRICE");
+    price->SetUsage(fuDisplayOnly);
+    price->UsageGroupClick();
+    int seen = 0;
+    QObject::connect(form.ProgressTimer, &QTimer::timeout, &form, [&] {
+        if (form.isEnabled() || !form.ProgressWindow)
+            return;
+        ++seen;
+        EXPECT_TRUE(form.ProgressWindow->isEnabled());
+        EXPECT_TRUE(form.ProgressWindow->isVisible());
+        if (seen == 3 && qEnvironmentVariableIsSet("QB_GRAB"))
+            form.ProgressWindow->grab().save(qEnvironmentVariable("QB_GRAB"));
+    });
+    form.SearchBtn->click();
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.ProgressWindow, nullptr);
 }
 
 TEST_F(MainWindowSearch, StoppedServiceIsReportedOnceAndTheWindowWorksOn) {

@@ -88,6 +88,29 @@ TEST_F(QuillbrookForm, ToolBarLayout) {
     EXPECT_FALSE(form.ReEnableFieldPanelTimer->isActive());
 }
 
+// A data folder where the file type cannot be registered (read-only or full
+// home, a kiosk set-up) is reported once, and the window starts all the same.
+TEST_F(QuillbrookForm, StartsWhenTheFileTypeCannotBeRegistered) {
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME"), savedDirs = qgetenv("XDG_DATA_DIRS");
+    // Below a plain file no folder can be made, not even by root.
+    QFile blocker(FDir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath("blocker/share")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(FDir.filePath("no-system-data")));
+    FDialogs.ExpectError();
+    {
+        TQuillbrookForm form;
+        EXPECT_EQ(form.TabCount(), 1);
+        EXPECT_EQ(form.windowTitle(), "Quillbrook - Filter 1");
+    }
+    qputenv("XDG_DATA_HOME", savedHome);
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    FDialogs.VerifyAllShown();
+    EXPECT_EQ(FDialogs.LastMessage().Text,
+              "Cannot write " + FDir.filePath("blocker/share/mime/packages/quillbrook-qbk.xml"));
+}
+
 TEST_F(QuillbrookForm, SearchDateLimitedToAugust2006UntilToday) {
     TQuillbrookForm form;
     QDateEdit* picker = form.SearchDatePicker;

@@ -1,5 +1,6 @@
 #include "app/SearchRequest.h"
 
+#include "../common/ScopedLocale.h"
 #include "../common/ScriptedDialogs.h"
 #include "app/StockService.h"
 #include "filter/TChoicePanel.h"
@@ -14,6 +15,7 @@
 #include "support/AppEnvironment.h"
 #include "support/DayNumbers.h"
 #include "support/Win1252.h"
+#include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
@@ -46,10 +48,12 @@ double DoubleOf(const TXrStruct& s, const char* name) {
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
         Editor = std::make_unique<TFilterFm>(nullptr, QStringList{});
         Editor->BuildFieldTree();
     }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     template <class TPanel = TFilterValuePanel>
     TPanel& Use(const char* column, TFilterUsage usage) {
@@ -73,6 +77,33 @@ protected:
 };
 
 } // namespace
+
+// The document sent is the same byte for byte whatever the user's locale:
+// with a decimal comma every number once lost all after its first digit.
+TEST_F(SearchTest, RequestBytesAreTheSameInEveryLocale) {
+    auto& closing = Use<TRangePanel>("CLOSINGPRICE", fuUseFilter);
+    closing.SetMinimum(10.5);
+    closing.SetMaximum(9999999);
+    Use<TRelativePanel>("PRICE52WEEKHIGH", fuUseFilter).SetPercentage(25.5);
+    auto document = [this](const char* name) {
+        const TScopedLocale locale(name);
+        EXPECT_TRUE(locale.Ok()) << locale.Missing();
+        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
+        TXrArray params;
+        params.AddString("token");
+        params.Add(Build());
+        QLocale::setDefault(QLocale::system());
+        return BuildRequest("StockService.FindStocks", params);
+    };
+    const std::string english = document("en_US.UTF-8");
+    for (const char* value :
+         {"<name>MinValue</name>\r\n        <value>\r\n<double>+10.5</double>",
+          "<name>MaxValue</name>\r\n        <value>\r\n<double>+9999999</double>",
+          "<name>RelativeValue</name>\r\n        <value>\r\n<double>+25.5</double>"})
+        EXPECT_NE(english.find(value), std::string::npos) << value;
+    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"})
+        EXPECT_EQ(document(name), english) << name;
+}
 
 TEST_F(SearchTest, CriteriaInTreeOrderWithTheirMembers) {
     // Set in reverse tree order: the request still follows the tree.
@@ -248,11 +279,29 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
             << columns[i];
     }
     EXPECT_EQ(grid.Cells(0, 1), "US:IBM");
-    EXPECT_EQ(grid.Cells(2, 1),
-              QLocale::system().toString(QDate(2007, 3, 15), QLocale::ShortFormat));
+    EXPECT_EQ(grid.Cells(2, 1), "3/15/07");    // the short date format of the fixture
     EXPECT_EQ(grid.Cells(2, 2), "");           // no date stays empty
     EXPECT_EQ(grid.Cells(2, 3), "2007-02-30"); // not a date: as it came
     EXPECT_EQ(grid.Cells(3, 3), "7");
+}
+
+TEST(ResultDateText, DatesInTheUsersShortFormatOtherTextsAsTheyCame) {
+    const struct {
+        QLocale Locale;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2007-03-15", "3/15/07"},
+        {QLocale(QLocale::German, QLocale::Germany), "2007-03-15", "15.03.07"},
+        {QLocale(QLocale::German, QLocale::Germany), "2007-02-30", "2007-02-30"},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.2007", "15.03.2007"},
+        {QLocale(QLocale::German, QLocale::Germany), "", ""},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.Locale);
+        EXPECT_EQ(ResultDateText(c.Text), c.Shown) << c.Text;
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {

@@ -17,16 +17,28 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Points XDG_DATA_HOME at a fresh folder for one test.
+// Points XDG_DATA_HOME at a fresh folder and XDG_DATA_DIRS at an empty one
+// for one test: the machine's own registration (an installed package's glob
+// list) must not answer for ours.
 class ShellRegistration : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSaved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", FHome.path().toLocal8Bit());
+        FSavedHome = qgetenv("XDG_DATA_HOME");
+        FSavedDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(FHome.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(FSystem.path()));
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", FSaved); }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", FSavedHome);
+        if (FSavedDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", FSavedDirs);
+    }
     QTemporaryDir FHome;
-    QByteArray FSaved;
+    QTemporaryDir FSystem;
+    QByteArray FSavedHome;
+    QByteArray FSavedDirs;
 };
 
 TEST_F(ShellRegistration, SecondRegistrationWritesNothing) {
@@ -59,6 +71,24 @@ TEST_F(ShellRegistration, SecondRegistrationWritesNothing) {
     EXPECT_FALSE(qb::RegisterShellExt("qbk", "/opt/q", "Quillbrook file", "Open", false));
     EXPECT_TRUE(qb::RegisterShellExt("qbk", "/opt/q", "Quillbrook file", "Open", true));
     EXPECT_TRUE(ReadAll(entry).contains("\nExec=\"/opt/q\" %f\n"));
+}
+
+// The system's shared MIME database (here a glob list in XDG_DATA_DIRS)
+// already knowing the pattern counts as registered; a forced registration
+// keeps the type name it gives.
+TEST_F(ShellRegistration, ATypeTheSystemKnowsCountsAndKeepsItsName) {
+    ASSERT_TRUE(QDir(FSystem.path()).mkpath("mime"));
+    QFile globs(FSystem.filePath("mime/globs2"));
+    ASSERT_TRUE(globs.open(QIODevice::WriteOnly));
+    globs.write("# glob list\n50:application/vnd.other-qbk:*.QBK\n");
+    globs.close();
+    EXPECT_TRUE(qb::ShellExtRegistered("qbk"));
+    EXPECT_FALSE(qb::RegisterFileType());
+    EXPECT_TRUE(QDir(FHome.path()).isEmpty());
+    EXPECT_TRUE(qb::RegisterShellExt("qbk", "/opt/q", "Quillbrook file", "Open", true));
+    EXPECT_TRUE(ReadAll(qb::MimePackagePath("qbk")).contains("type=\"application/vnd.other-qbk\""));
+    EXPECT_TRUE(
+        ReadAll(qb::DesktopEntryPath("qbk")).contains("\nMimeType=application/vnd.other-qbk;\n"));
 }
 
 TEST_F(ShellRegistration, EmptyExtensionFails) {

@@ -2,6 +2,7 @@
 #include "app/StockService.h"
 #include "app/TlsSettings.h"
 
+#include "../common/ScopedLocale.h"
 #include "../common/ScriptedDialogs.h"
 #include "../xmlrpc/support/TestCertificates.h"
 #include "service/DemoData.h"
@@ -10,6 +11,7 @@
 #include "support/Win1252.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,23 +81,28 @@ TEST(TlsSettings, KeysOfTheServerSection) {
          "value \"verfied\"; it must be \"anonymous\" or \"verified\"."},
         {"other section only", "[Account]\r\nSecurity=verified\r\n", {}, ""},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString path = dir.filePath(QString::fromLatin1(c.Name) + ".ini");
-        if (c.Content)
-            WriteFile(path, c.Content);
-        const TTlsSettings settings = TServerSettings::Load(path).Tls;
-        if (c.Error.empty()) {
-            EXPECT_EQ(settings.Options(), c.Expected);
-            continue;
-        }
-        try {
-            settings.Options();
-            ADD_FAILURE() << "accepted";
-        } catch (const ETlsSetupError& e) {
-            std::string expected = c.Error;
-            expected.replace(expected.find("{file}"), 6, qb::ToAnsi(path));
-            EXPECT_EQ(e.Message(), expected);
+    // Under a Turkish locale the C library's tolower() leaves "I" alone.
+    for (const char* locale : {"C", "tr_TR.UTF-8"}) {
+        const TScopedLocale scoped(locale);
+        ASSERT_TRUE(scoped.Ok()) << scoped.Missing();
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + locale);
+            const QString path = dir.filePath(QString::fromLatin1(c.Name) + ".ini");
+            if (c.Content)
+                WriteFile(path, c.Content);
+            const TTlsSettings settings = TServerSettings::Load(path).Tls;
+            if (c.Error.empty()) {
+                EXPECT_EQ(settings.Options(), c.Expected);
+                continue;
+            }
+            try {
+                settings.Options();
+                ADD_FAILURE() << "accepted";
+            } catch (const ETlsSetupError& e) {
+                std::string expected = c.Error;
+                expected.replace(expected.find("{file}"), 6, qb::ToAnsi(path));
+                EXPECT_EQ(e.Message(), expected);
+            }
         }
     }
 }
@@ -162,6 +169,39 @@ TEST_F(VerifiedService, SettingsFlowIntoEveryClient) {
         EXPECT_FALSE(sites->empty());
     }
     EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// A CA file in a folder whose name Windows-1252 cannot spell, named beside
+// the settings file, or by its full name in a settings file of UTF-8 or of
+// Windows-1252 text.
+TEST_F(VerifiedService, CaFileOfAnyNameIsFound) {
+    const QString folders[] = {QStringLiteral("Документы"), QStringLiteral("証明書 📜"),
+                               QStringLiteral("café")};
+    for (const QString& folder : folders) {
+        const QString dir = FDir.filePath(folder);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString ca = dir + QStringLiteral("/ca.pem");
+        ASSERT_TRUE(
+            QFile::copy(QString::fromStdString(qbtest::TTestCertificates::Get().CaFile), ca));
+        const QByteArray spellings[] = {"ca.pem", ca.toUtf8(),
+                                        QByteArray::fromStdString(qb::ToAnsi(ca))};
+        for (const QByteArray& spelling : spellings) {
+            if (spelling.contains('?'))
+                continue; // Windows-1252 cannot spell this folder
+            SCOPED_TRACE((folder + QStringLiteral(": ")).toStdString() + spelling.toStdString());
+            const QString settings = dir + QStringLiteral("/quillbrook.ini");
+            WriteFile(settings, "[Server]\r\nServerHost=localhost\r\nServerPort=" +
+                                    QByteArray::number(FService->Port()) +
+                                    "\r\nSecurity=verified\r\nCAFile=" + spelling +
+                                    "\r\n[Account]\r\nUserName=demo\r\nPassword=demo\r\n");
+            TScriptedDialogs dialogs; // any box fails the test
+            TStockServiceClient client = TStockServiceClient::ForWindow(nullptr, settings);
+            EXPECT_EQ(client.Tls.CAFile, QFile::encodeName(ca).toStdString());
+            const std::string token = client.OpenSession();
+            EXPECT_FALSE(token.empty());
+            client.CloseSession(token);
+        }
+    }
 }
 
 TEST_F(VerifiedService, AnonymousClientIsToldWhatTheServiceWants) {

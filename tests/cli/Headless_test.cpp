@@ -5,6 +5,7 @@
 #include "app/StockService.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
+#include "filter/TRelativePanel.h"
 #include "service/InfoSites.h"
 #include "service/ServiceOptions.h"
 
@@ -274,6 +275,56 @@ TEST_F(Headless, ExitStatuses) {
         }
         EXPECT_EQ(run.Out, QByteArray());
     }
+}
+
+// The numbers of the request go out the same whatever the user's locale: with
+// a decimal comma they once lost everything after their first digit.
+TEST_F(Headless, ResultsAreTheSameInEveryLocale) {
+    const QString filter = FilterFile(QStringLiteral("fractions.qbk"), [](TFilterFm& editor) {
+        UseRange(editor, "CLOSINGPRICE", 10.5, 99.75);
+        auto& high = dynamic_cast<TRelativePanel&>(*editor.FindPanel("PRICE52WEEKHIGH"));
+        high.SetUsage(fuUseFilter);
+        high.UsageGroupClick();
+        high.SetPercentage(12.5);
+        DisplayOnly(editor, "INDUSTRY");
+    });
+    const QString settings = Settings();
+    const TRun english =
+        Run({"--search", filter, "--date", TradeDateText}, settings, {}, "en_US.UTF-8");
+    ASSERT_EQ(english.Status, 0) << english.Err.toStdString();
+    ASSERT_GT(english.Out.count("\r\n"), 2);
+    for (const char* locale : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const TRun run = Run({"--search", filter, "--date", TradeDateText}, settings, {},
+                             QString::fromLatin1(locale));
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out, english.Out);
+    }
+}
+
+// Settings, filter and output files whose names Windows-1252 cannot spell.
+TEST_F(Headless, FilesOfAnyNameAreReadAndWritten) {
+    const QString folder = Path(QStringLiteral("Документы 書類"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString settings = folder + QStringLiteral("/настройки.ini");
+    ASSERT_TRUE(QFile::copy(Settings(), settings));
+    const QString filter = FilterFile(QStringLiteral("Документы 書類/フィルター.qbk"), AllStocks);
+    const TRun toStdout = Run({"--search", filter, "--date", TradeDateText}, settings);
+    ASSERT_EQ(toStdout.Status, 0) << toStdout.Err.toStdString();
+    for (const QString& name : {QStringLiteral("отчёт.csv"), QStringLiteral("報告 📈.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString output = folder + u'/' + name;
+        const TRun run =
+            Run({"--search", filter, "--date", TradeDateText, "--output", output}, settings);
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        if (name.endsWith(QLatin1String(".csv")))
+            EXPECT_EQ(ReadAll(output), toStdout.Out);
+        else
+            EXPECT_TRUE(ReadAll(output).startsWith("\xD0\xCF\x11\xE0")); // a compound document
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("настройки.ini"), QStringLiteral("отчёт.csv"),
+                           QStringLiteral("フィルター.qbk"), QStringLiteral("報告 📈.xls")}));
 }
 
 // A script may hand the filter over a pipe, as "<(...)" does.

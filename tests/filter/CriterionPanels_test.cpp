@@ -6,6 +6,7 @@
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "support/Exception.h"
+#include "support/Win1252.h"
 
 #include "../common/ScriptedDialogs.h"
 
@@ -142,25 +143,33 @@ TEST_F(PanelFixture, DatePickerRejectsDatesOutsideItsBoundsAndKeepsItsTimeOfDay)
     dates.MinDatePicker()->SetDate(QDate(2007, 3, 15));
     EXPECT_EQ(dates.Minimum(), QDateTime(QDate(2007, 3, 15), created));
 
-    const QString low = QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat);
-    const QString high = QLocale().toString(QDate(2999, 12, 31), QLocale::ShortFormat);
+    // The bounds in the short date format, the year always in four digits.
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale germany(QLocale::German, QLocale::Germany);
     struct Case {
+        QLocale locale;
         QDateTime value;
-        QString message;
+        const char* message;
     } cases[] = {
-        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "Date is less than minimum of " + low},
-        {QDateTime(), "Date is less than minimum of " + low},
-        {QDateTime(QDate(3000, 1, 1), QTime(0, 0)), "Date exceeds maximum of " + high},
+        {us, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "Date is less than minimum of 1/1/1900"},
+        {us, QDateTime(), "Date is less than minimum of 1/1/1900"},
+        {us, QDateTime(QDate(3000, 1, 1), QTime(0, 0)), "Date exceeds maximum of 12/31/2999"},
+        {germany, QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+         "Date is less than minimum of 01.01.1900"},
+        {germany, QDateTime(QDate(3000, 1, 1), QTime(0, 0)), "Date exceeds maximum of 31.12.2999"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QLocale::setDefault(c.locale);
         try {
             dates.SetMaximum(c.value);
             ADD_FAILURE() << "accepted " << c.value.toString().toStdString();
         } catch (const Exception& e) {
-            EXPECT_EQ(QString::fromStdString(e.Message()), c.message);
+            EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_EQ(dates.Maximum().date(), QDate(2999, 12, 31));
     }
+    QLocale::setDefault(QLocale::system());
     dates.SetMaximum(QDateTime(QDate(2010, 5, 6), QTime(10, 42, 7)));
     EXPECT_EQ(dates.Maximum(), QDateTime(QDate(2010, 5, 6), QTime(10, 42, 7)));
 }
@@ -230,11 +239,20 @@ TEST_F(ManualListTest, SymbolInputs) {
         bool accepted;
         QString stored;
     } cases[] = {
-        {"us:msft", true, "US:MSFT"}, {"us::MSFT", true, "US::MSFT"},
-        {" ca:pca", true, " CA:PCA"}, {":MSFT", false, {}},
-        {"us:", false, {}},           {"MSFT", false, {}},
-        {"ca:a:b", false, {}},        {"", false, {}},
+        {"us:msft", true, "US:MSFT"},
+        {"us::MSFT", true, "US::MSFT"},
+        {" ca:pca", true, " CA:PCA"},
+        {":MSFT", false, {}},
+        {"us:", false, {}},
+        {"MSFT", false, {}},
+        {"ca:a:b", false, {}},
+        {"", false, {}},
         {"us:ms\nft", false, {}},
+        // Upper case only where Windows-1252 holds it: "µ" would become a
+        // Greek "Μ" and then "?"; "ß" has no single upper-case letter.
+        {QStringLiteral("de:µab"), true, QStringLiteral("DE:µAB")},
+        {QStringLiteral("fr:éclairÿ"), true, QStringLiteral("FR:ÉCLAIRŸ")},
+        {QStringLiteral("de:straße"), true, QStringLiteral("DE:STRAßE")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -242,7 +260,8 @@ TEST_F(ManualListTest, SymbolInputs) {
         Add(c.typed, !c.accepted);
         Dialogs.VerifyAllShown();
         if (c.accepted) {
-            EXPECT_EQ(Panel->Items(), std::vector<std::string>{c.stored.toStdString()});
+            EXPECT_EQ(Panel->Items(), std::vector<std::string>{qb::ToAnsi(c.stored)});
+            EXPECT_EQ(Panel->ItemList()->item(0)->text(), c.stored);
         } else {
             EXPECT_EQ(Panel->ItemCount(), 0);
             EXPECT_EQ(Dialogs.LastMessage().Text,

@@ -132,24 +132,110 @@ TEST(FieldCatalogueTest, KindParameters) {
     EXPECT_TRUE(TFieldCatalogue::FindField("SYMBOL")->ChoiceValues.empty());
 }
 
+// Every help text, in tree order, exactly (\r is a line break of its own;
+// the missing blanks of "earningsfor" and the like are part of the text).
 TEST(FieldCatalogueTest, DescriptionsKeepTheirExactTexts) {
-    struct Case {
-        const char *column, *description;
-    } cases[] = {
-        {"EXDIVIDENDDATE", "The date at which you must own a stock in order to receive\r"
-                           "the dividend payment on the dividend date."},
-        {"SHORTPERCENTAGE",
-         "The percentage of shares \"shorted\" with respect to the total float."},
+    const std::pair<const char*, const char*> expected[] = {
+        {"CLOSINGPRICE", "The price of the stock at the closing of the trade day."},
+        {"PERCENTCHANGEFROMPREVIOUSDAY",
+         "The change in percentage relative to the closing price of the previous day."},
+        {"LASTMONTHCHANGEPERCENT",
+         "The change in percentage relative to the closing price one month ago."},
+        {"THREEMONTHCHANGEPERCENT",
+         "The change in percentage relative to the closing price three months ago."},
+        {"YEARCHANGEPERCENT",
+         "The change in percentage relative to the closing price one year ago."},
+        {"PRICE52WEEKHIGH", "The highest closing price in the previous 52 weeks."},
+        {"PRICE52WEEKLOW", "The lowest closing price in the previous 52 weeks."},
+        {"MOVINGAVERAGE50DAY", "The average of the closing price in the previous 50 days."},
+        {"MOVINGAVERAGE200DAY", "The average of the closing price in the previous 200 days."},
         {"PETRAILING12MONTHS",
          "The stock's market capitalization divided by its after-tax earningsfor the trailing 12 "
          "months.\r\rCompanies that currently do not generate earnings don't have a P/E ratio."},
+        {"PE1YEARFORWARD", "The stock's market capitalization divided by its estimated after-tax "
+                           "earningsfor the next 12 months.\r\rThe forward P/E ratio may not be "
+                           "available for companies that do not have aforward earnings estimate."},
+        {"PEINDUSTRY", "The average P/E ratio for companies in the same industry."},
+        {"PE5YEARHIGH", "The highest value of the P/E ratio in the previous 5 years."},
+        {"PE5YEARLOW", "The lowest value of the P/E ratio in the previous 5 years."},
+        {"DIVIDENDYIELDASOFTRADEDATE",
+         "The amount of dividends paid per share annually, divided by the company'scurrent closing "
+         "price.\r\rFor example, if a company pays a dividend of 1$ per share quarterly (4$ "
+         "annually),and has a current stock price of 40$, it has a dividend yield of 10%."},
+        {"DIVIDENDGROWTH5YEARPERCENT",
+         "The growth rate of the company's dividend in the past 5 years."},
+        {"EXDIVIDENDDATE", "The date at which you must own a stock in order to receive\rthe "
+                           "dividend payment on the dividend date."},
+        {"DIVIDENDDATE", "The date at which the dividend is paid to the owner of a stock."},
+        {"SALESLASTANNUAL", "The amount of sales in the last year."},
+        {"INCOMELASTANNUAL", "The amount of income in the last year."},
+        {"INCOMEGROWTHLASTYEAR", "The growth rate of the company's income in the past year."},
+        {"INCOMEGROWTH5YEARPERCENT",
+         "The growth rate of the company's income in the past 5 years."},
+        {"SALESGROWTH5YEARPERCENT", "The growth rate of the company's sales in the past 5 years."},
+        {"NETPROFITMARGIN", "The net profit margin is the net profit divided by net revenues."},
+        {"MARKETCAP", "The market capitalization is the number of shares outstanding multiplied "
+                      "bythe current price per share."},
+        {"NUMBEROFSHARES",
+         "The number of shares issued by the company and in the hands of the public."},
+        {"INDUSTRY", ""},
+        {"EXCHANGE",
+         "The stock exchange on which the company trades\r\rNYSE = New York Stock Exchange\rAMEX = "
+         "American Stock Exchange\rNASDAQ = Nasdaq Stock Market\rOTC = Pink sheets \"Over the "
+         "counter\"\rTSX = Toronto Stock Exchange\rTSX-V = Toronto Venture Stock Exchange"},
+        {"SYMBOL", "Use this filter to return the information on\rspecific symbols.\rThe symbol "
+                   "must be preceeded by the country.\r\rFor example, the symbol for Microsoft is "
+                   "US:MSFT\rand the symbol for Petro Canada is CA:PCA"},
+        {"DEBTEQUITYRATIO", "The dept to equity ratio is the long-term debt divided by the common "
+                            "shareholders' equity."},
+        {"PRICETOBOOK", "The price to book ratio is the company's market capitalization divided by "
+                        "thebook value of the company indicated on its last financial statement."},
+        {"PRICETOBOOKINDUSTRY",
+         "The average price to book ratio for companies in the same industry."},
+        {"PRICETOSALES", "The price to sales ratio is the market capitalization divided by its "
+                         "sales over thetrailing 12 months."},
+        {"PRICETOSALESINDUSTRY",
+         "The average price to sales ratio for companies in the same industry."},
+        {"PRICETOCASHFLOW", "The price to cash flow ratio is the market capitalization divided by "
+                            "its cash flowover the trailing 12 months."},
+        {"PRICETOCASHFLOWINDUSTRY",
+         "The average price to cash flow ratio for companies in the same industry."},
+        {"SHORTPERCENTAGE",
+         "The percentage of shares \"shorted\" with respect to the total float."},
+        {"CASHTOMARKETCAP",
+         "The net cash to market capitalzation ratio is the company's cash (cash + receivables "
+         "+investments - debt - payables) divided by the company's market capitalization.\r\rFor "
+         "example, if a company has no debt, 1 000$ of receivables, 1 000$ of payables, and\r1 000 "
+         "000$ of cash and a market capitalization of 10 000 000$, it has a net cash to "
+         "market\rcap ratio of 10%."},
+        {"SIMPLECASHTOMARKETCAP",
+         "The cash to market capitalzation ratio is the company's cash and short-term investments "
+         "divided by the company's market capitalization.\r\rFor example, 1 000 000$ of cash and a "
+         "market capitalization of 10 000 000$, it has a cash to market\rcap ratio of 10%."},
+        {"PEGRATIO",
+         "The PEG (PE/Growth) is the trailing P/E ratio divided by the growth rate of earningsfor "
+         "the next 12 months.\r\rFor example, if a company has a P/E ratio of 10 and earnings are "
+         "estimated to grow by 10%in the next year, the PEG ratio is 1."},
+        {"BETA", "Beta is an indicator of the volatility of the price of the stock relative to "
+                 "theoverall market.\r\rA beta above 1 is more volatile than the overall market, "
+                 "while abeta below 1 is less volatile."},
+        {"INSIDERHOLDINGS", "The percentage of shares that are held by insiders of the company"},
         {"INSTITUTIONALHOLDINGS",
          "The percentage of shares that are held by institutations like\rmutual fund companies"},
+        {"INSIDERTRANSACTIONS6MONTHS",
+         "The percentage of insider shares that have been purchased in the last\r6 months. If the "
+         "value is negative, this is the percentage of insider\rshared that have been sold.\r\rFor "
+         "example, if the value is 5%, this means 5% off all insider holdings\rwhere purchased in "
+         "the last 6 months."},
+        {"AVERAGEDAILYVOLUME", "The average number of shares traded on a daily basis."},
+        {"ANALYSTRECOMMENDATION", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TFieldCatalogue::FindField(c.column)->Description, c.description) << c.column;
-    EXPECT_EQ(TFieldCatalogue::FindField("SYMBOL")->Description.substr(0, 45),
-              "Use this filter to return the information on\r");
+    const auto& fields = TFieldCatalogue::Fields();
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].ColumnName, expected[i].first);
+        EXPECT_EQ(fields[i].Description, expected[i].second) << expected[i].first;
+    }
 }
 
 TEST(FieldCatalogueTest, LookupIgnoresCase) {

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -116,6 +118,21 @@ TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
     EXPECT_EQ(Browser.Opened, QList<QUrl>{QUrl("http://info.example/?s=MSFT")});
 }
 
+// No browser could be started: the user is told, as the about box does.
+TEST_F(ResultsCommandsTest, ABrowserThatCannotStartIsReported) {
+    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    // A handler the desktop cannot call stands for a browser that does not start.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &Browser, "NoBrowser");
+    try {
+        Editor->ViewStockInfoOnDefaultBrowser("Site A", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Couldn't launch default browser");
+    }
+    EXPECT_EQ(Lookups.size(), 1u);
+    EXPECT_TRUE(Browser.Opened.isEmpty());
+}
+
 TEST_F(ResultsCommandsTest, ExportAsksBeforeReplacingAFile) {
     TScriptedDialogs dialogs;
     Grid()->SetTable({{"Symbol", "Company Name"}, {"MSFT", "Microsoft, Inc."}});
@@ -174,6 +191,61 @@ TEST_F(ResultsCommandsTest, ExportsWriteTheFilesAndRestoreTheCursor) {
     EXPECT_THROW(Editor->ExportToTextClick(), Exception);
     EXPECT_EQ(TWaitCursor::Depth(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Names Windows-1252 cannot spell, in folders of such names: the files are
+// written under their real names, never as "?????.xls".
+TEST_F(ResultsCommandsTest, ExportsKeepTheRealFileName) {
+    TScriptedDialogs dialogs;
+    Grid()->SetTable({{"Symbol", "Closing price"}, {"MSFT", "12.50"}});
+    const QString names[] = {QStringLiteral("Документы/отчёт"), QStringLiteral("報告/結果"),
+                             QStringLiteral("📈/курс 株価")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QFileInfo(name).path()));
+        const QString xls = Dir.filePath(name + ".xls");
+        const QString csv = Dir.filePath(name + ".csv");
+        dialogs.ExpectSaveFile(xls);
+        Editor->ExportToExcelClick();
+        dialogs.ExpectSaveFile(csv);
+        Editor->ExportToTextClick();
+        QFile workbook(xls);
+        ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(workbook.read(8).startsWith("\xD0\xCF\x11\xE0")); // a compound document
+        QFile text(csv);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text.readAll(), "Symbol,Closing price\r\nMSFT,12.50\r\n");
+        EXPECT_EQ(QDir(QFileInfo(xls).path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QFileInfo(csv).fileName(), QFileInfo(xls).fileName()}));
+    }
+}
+
+// The export is written beside the chosen file and replaces it only when
+// complete: a failure on the way leaves the file the user chose to overwrite.
+TEST_F(ResultsCommandsTest, AFailedExportLeavesTheFileItWasToReplace) {
+    TScriptedDialogs dialogs;
+    // A text cell longer than a workbook holds fails after the file was begun.
+    Grid()->SetTable({{"Symbol", "Note"}, {"MSFT", std::string(40000, 'x')}});
+    const QString path = FilePath("results.xls");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the previous results");
+    }
+    dialogs.ExpectSaveFile(path);
+    dialogs.ExpectMessage(TMsgDlgType::mtConfirmation, mbYes);
+    try {
+        Editor->ExportToExcelClick();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("String length more than 32767 bytes"), std::string::npos)
+            << e.Message();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the previous results");
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.xls"});
+    EXPECT_EQ(TWaitCursor::Depth(), 0);
 }
 
 TEST(WaitCursorTest, NestsAndRestoresThePreviousCursor) {

@@ -10,6 +10,7 @@
 #include "support/Exception.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +114,41 @@ TEST_F(TFilterObjectTest, NewFilterRoundTripsToDefaults) {
     }
     loaded->FilterFm()->TreeView()->setCurrentItem(nullptr);
     EXPECT_EQ(loaded->SaveToText(), text);
+}
+
+// Categories stay open or closed as the file says, also in an editor on the
+// screen and in one shown only later (a tab selected afterwards): selecting
+// the file's field must not open its category, and the file saved unchanged
+// reads the same.
+TEST_F(TFilterObjectTest, CategoriesKeepTheStateTheFileGivesThem) {
+    std::string text = NewFilter()->SaveToText(); // every category closed
+    text.replace(text.find("SelectedNode=\r\n"), 15, "SelectedNode=EXCHANGE\r\n");
+    std::string opened = text; // "Dividends" open, the rest closed
+    for (const char* field : {"DIVIDENDYIELDASOFTRADEDATE", "DIVIDENDGROWTH5YEARPERCENT",
+                              "EXDIVIDENDDATE", "DIVIDENDDATE"}) {
+        const size_t at = opened.find("ParentExpanded=0", opened.find(std::string("[") + field));
+        opened.replace(at, 16, "ParentExpanded=1");
+    }
+    for (bool dividendsOpen : {false, true}) {
+        const std::string& file = dividendsOpen ? opened : text;
+        for (bool shownFirst : {true, false}) {
+            SCOPED_TRACE(shownFirst ? "shown while loading" : "shown after loading");
+            auto doc = NewFilter();
+            QWidget* panel = doc->GetPanel();
+            panel->resize(800, 600);
+            if (shownFirst)
+                panel->show();
+            doc->LoadFromText(file);
+            panel->show();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(doc->FilterFm()->TreeView()->isVisible());
+            EXPECT_EQ(Selected(*doc), "EXCHANGE");
+            EXPECT_EQ(Category(*doc, "EXCHANGE")->isExpanded(), false);
+            EXPECT_EQ(Category(*doc, "DIVIDENDDATE")->isExpanded(), dividendsOpen);
+            EXPECT_FALSE(doc->Modified());
+            EXPECT_EQ(doc->SaveToText(), file);
+        }
+    }
 }
 
 // Every kind and every usage, saved under one locale and opened under another.

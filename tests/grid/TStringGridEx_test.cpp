@@ -80,6 +80,26 @@ TEST_F(GridTest, HeaderClicksSortWholeRows) {
     }
 }
 
+// Letter case never orders text, also in the C and POSIX locales, whose
+// collation is by code point (there "B" would come before "a").
+TEST_F(GridTest, TextSortsWithoutRegardToCaseInEveryLocale) {
+    const QLocale locales[] = {QLocale::c(), QLocale(QStringLiteral("POSIX")),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Turkish, QLocale::Turkey)};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        Grid.SetSortColumn(-1);
+        Fill({"b", "A", "c", "a", "B", "Zeta", "alpha"});
+        Grid.HeaderClick(0, 0);
+        std::vector<std::string> folded;
+        for (const std::string& key : Column(0))
+            folded.push_back(QString::fromStdString(key).toLower().toStdString());
+        EXPECT_EQ(folded, (std::vector<std::string>{"a", "a", "alpha", "b", "b", "c", "zeta"}));
+    }
+}
+
 TEST_F(GridTest, AnotherColumnStartsAscendingAndOnlyTheHeaderRowSorts) {
     Grid.SetTable({{"A", "B"}, {"1", "z"}, {"2", "y"}, {"3", "x"}});
     std::vector<std::pair<int, int>> captionClicks;

@@ -201,8 +201,8 @@ TEST(DemoData, EveryFieldVariesWithinTheBoundsTheClientOffers) {
     for (const auto& b : bounds) {
         SCOPED_TRACE(b.Column);
         std::string c = b.Column;
-        EXPECT_EQ(QueryCount("SELECT COUNT(*) FROM snapshots WHERE " + c + " < " +
-                             std::to_string(b.Lo) + " OR " + c + " > " + std::to_string(b.Hi)),
+        EXPECT_EQ(QueryCount("SELECT COUNT(*) FROM snapshots WHERE " + c + " < " + SqlNumber(b.Lo) +
+                             " OR " + c + " > " + SqlNumber(b.Hi)),
                   0);
         EXPECT_GT(QueryCount("SELECT COUNT(DISTINCT " + c + ") FROM snapshots"), 20);
     }

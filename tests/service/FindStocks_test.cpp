@@ -19,10 +19,6 @@ std::string SnapFilter(const QDate& date) {
            std::to_string(SnapshotOnOrBefore(date.toString(Qt::ISODate).toStdString()));
 }
 
-double Number(const std::string& text) {
-    return std::stod(text);
-}
-
 class FindStocks : public EngineFixture {};
 
 TEST_P(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
@@ -161,7 +157,7 @@ TEST_P(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
         QueryValue("SELECT printf('%.2f', CLOSINGPRICE) FROM (SELECT q.CLOSINGPRICE" +
                    SnapFilter(kTradeDate) + " ORDER BY q.CLOSINGPRICE LIMIT 1 OFFSET 9)");
     auto exact = ReadResult(
-        *Find(TFindRequest(kTradeDate).Range("CLOSINGPRICE", 0, std::stod(tenth)).Build()));
+        *Find(TFindRequest(kTradeDate).Range("CLOSINGPRICE", 0, NumberOf(tenth)).Build()));
     EXPECT_EQ(exact.Rows.size(), 10u);
     EXPECT_FALSE(exact.Truncated);
 }
@@ -181,7 +177,7 @@ TEST_P(FindStocks, NumbersAndDatesAreTextInPlainForm) {
         EXPECT_EQ(row[price].find_first_not_of("0123456789."), std::string::npos) << row[price];
         EXPECT_EQ(row[price].size() - row[price].find('.'), 3u) << row[price];
         EXPECT_EQ(row[cap].find_first_not_of("0123456789"), std::string::npos) << row[cap];
-        EXPECT_GT(Number(row[cap]), 0);
+        EXPECT_GT(NumberOf(row[cap]), 0);
         if (!row[exDate].empty()) {
             someDate = true;
             EXPECT_TRUE(

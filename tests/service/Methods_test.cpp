@@ -186,6 +186,9 @@ TEST_P(Methods, EveryCallIsLoggedWithMethodDurationAndOutcome) {
     Call("StockService.OpenSession", *Strings({"demo", "wrong"}));
     Call("StockService.GetStockInfoURL", *Strings({token, "US", "A", "NYSE", "nowhere"}));
     TlsExchange(Port(), "POST HTTP/1.0\r\n\r\n");
+    for (const char* name : {"", "StockService.Open&#10;Session"})
+        TlsExchange(Port(), HttpRequestFor("<?xml version=\"1.0\"?><methodCall><methodName>" +
+                                           std::string(name) + "</methodName></methodCall>"));
     Restart(DefaultOptions()); // every connection has ended
 
     // Method, duration, outcome.
@@ -198,6 +201,9 @@ TEST_P(Methods, EveryCallIsLoggedWithMethodDurationAndOutcome) {
         {"StockService.OpenSession ", " ms fault 7: Invalid user name or password"},
         {"StockService.GetStockInfoURL ", " ms refused 5: Unknown information site nowhere"},
         {"- ", " ms refused: Content-length missing or malformed"},
+        // Named although it names no method; on one line whatever it holds.
+        {"(no method name) ", " ms fault 8: Unknown method "},
+        {"StockService.Open?Session ", " ms fault 8: Unknown method StockService.Open?Session"},
     };
     ASSERT_EQ(lines->size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

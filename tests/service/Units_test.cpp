@@ -1,6 +1,8 @@
 // The pieces below the wire: the request head, the query text, the nesting
 // guard.
+#include "../common/ScopedLocale.h"
 #include "service/HttpRequestHead.h"
+#include "service/ServiceColumns.h"
 #include "service/ServiceRefusal.h"
 #include "service/StockQuery.h"
 #include "service/StockService.h"
@@ -72,6 +74,25 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     request.Criteria = {list};
     request.Criteria[0].Values.assign(MaxQueryValues + 1, "v");
     EXPECT_THROW(BuildStockQuery(request, 150000, 11, SqliteDialect()), EServiceRefusal);
+}
+
+// A Turkish locale's C library leaves "i" and "I" alone when it changes their
+// case (their pairs are the dotted and dotless i); names and symbols that
+// machines exchange still match.
+TEST(StockQuery, NamesAndSymbolsIgnoreCaseInATurkishLocale) {
+    const TScopedLocale turkish("tr_TR.UTF-8");
+    ASSERT_TRUE(turkish.Ok()) << turkish.Missing();
+    for (const char* name : {"dividendyieldasoftradedate", "Industry", "INDUSTRY"})
+        EXPECT_NE(FindServiceColumn(name), nullptr) << name;
+    TFindStocksRequest request;
+    request.TradeDate = "2010-01-01";
+    TCriterion industry;
+    industry.ColumnName = "industry";
+    request.Criteria = {industry};
+    request.Symbols = {{"ci", "ibm"}};
+    const TStockQuery query = BuildStockQuery(request, 150000, 11, SqliteDialect());
+    EXPECT_EQ(std::get<std::string>(query.Params[1]), "CI");
+    EXPECT_EQ(std::get<std::string>(query.Params[2]), "IBM");
 }
 
 TEST(NestingGuard, CountsArraysAndStructsOnly) {

@@ -55,6 +55,7 @@ TEST(ParseResponse, ReadsTheGrammarStrictly) {
          "s\"&amp;<AB\""},
         {"unknown entity stays text", Response("<string>&lol;&#xZZ;&</string>"),
          "s\"&lol;&#xZZ;&\""},
+        {"ampersand before a reference", Response("<string>&&amp;;</string>"), "s\"&&;\""},
         {"empty data", Response("<array><data></data></array>"), "[]"},
         {"empty-element data", Response("<array><data/></array>"), "[]"},
         {"empty-element array", Response("<array/>"),

@@ -80,15 +80,21 @@ TEST(HttpResponse, BodyRule) {
         EXPECT_EQ(ExtractResponseBody(c.Response), c.Body) << c.Response;
 }
 
+// The checks come before any connection: a call that fails one of them
+// sends nothing, also to a server that is listening at the port given.
 TEST(RpcCallArguments, FirstFailingCheckIsReportedAndNothingIsSent) {
     TScriptedTlsServer server;
+    server.AnswerBody(kOk);
+    const std::uint16_t live = server.Port();
     struct TCase {
         std::string Host, Method;
         std::uint16_t Port;
         std::string Message;
     } cases[] = {
         {"", "", 0, "Host parameter is empty in RpcCall"},
+        {"", "StockService.OpenSession", live, "Host parameter is empty in RpcCall"},
         {"127.0.0.1", "", 0, "MethodName parameter is empty in RpcCall"},
+        {"127.0.0.1", "", live, "MethodName parameter is empty in RpcCall"},
         {"127.0.0.1", "StockService.OpenSession", 0, "PortNo parameter is equal to 0 in RpcCall"},
     };
     const TXrArray params;
@@ -103,6 +109,10 @@ TEST(RpcCallArguments, FirstFailingCheckIsReportedAndNothingIsSent) {
         }
     }
     EXPECT_EQ(server.Connections(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    // The server does count what reaches it.
+    RpcCall("127.0.0.1", live, true, "StockService.OpenSession", params, ShortLimits());
+    EXPECT_EQ(server.Connections(), 1);
 }
 
 class TransportServer : public ::testing::TestWithParam<bool> {};

@@ -1,3 +1,4 @@
+#include "../common/ScopedLocale.h"
 #include "support/Exception.h"
 #include "xmlrpc/EscapeXml.h"
 #include "xmlrpc/XrValues.h"
@@ -89,7 +90,8 @@ TEST(XrValueXml, ScalarsAndContainersWriteTheirExactText) {
         EXPECT_EQ(c.Make()->ToXml(), c.Xml) << c.Label;
 }
 
-TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponent) {
+// The same text in every locale: a decimal comma would cut 9999999.5 to 9.
+TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponentInEveryLocale) {
     const std::pair<double, const char*> cases[] = {
         {1.5, "+1.5"},
         {1200, "+1200"},
@@ -103,9 +105,18 @@ TEST(XrValueXml, DoublesAreSignedRoundedTo18DigitsWithoutExponent) {
         {123456.789, "+123456.789000000004"},
         {1e20, "+100000000000000000000"},
         {-2.5e-7, "-0.000000249999999999999989"},
+        {9999999.5, "+9999999.5"},
     };
-    for (auto [value, text] : cases)
-        EXPECT_EQ(TXrDouble(value).ToXml(), std::string("<double>") + text + "</double>") << text;
+    for (const char* name : {"C", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(name);
+        const TScopedLocale locale(name);
+        ASSERT_TRUE(locale.Ok()) << locale.Missing();
+        for (auto [value, text] : cases) {
+            EXPECT_EQ(TXrDouble(value).ToXml(), std::string("<double>") + text + "</double>")
+                << text;
+            EXPECT_EQ(TXrDouble::FromText(text)->Value, value) << text;
+        }
+    }
 }
 
 TEST(XrValueXml, NonFiniteDoublesAreRefused) {
@@ -149,13 +160,21 @@ TEST(XrStruct, NamesAreUniqueCaseSensitiveAndKeepInsertionOrder) {
     EXPECT_THROW(s.NameAt(5), EXrIndexError);
 }
 
+// Past several doublings of the name table: every member is still found,
+// a name added before the growth is still refused, and the order is kept.
 TEST(XrStruct, ManyMembersAreAllFoundThroughTheBuckets) {
+    constexpr int kCount = 5000;
     TXrStruct s;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kCount; ++i)
         s.AddInteger("m" + std::to_string(i), i);
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(s.GetInteger("m" + std::to_string(i)), i);
-    EXPECT_EQ(s.Find("m200"), nullptr);
+    EXPECT_EQ(s.Find("m" + std::to_string(kCount)), nullptr);
+    for (int early : {0, 15, 16, 17, kCount - 1})
+        EXPECT_THROW(s.AddInteger("m" + std::to_string(early), -1), Exception) << early;
+    ASSERT_EQ(s.Count(), kCount);
+    EXPECT_EQ(s.NameAt(17), "m16");
+    EXPECT_EQ(s.NameAt(kCount), "m" + std::to_string(kCount - 1));
 }
 
 TEST(XrStruct, RejectedValuesAreDestroyedExactlyOnce) {

@@ -1,5 +1,7 @@
 #include "HeadlessFixture.h"
 
+#include "../../common/EnglishMessages.h"
+
 #include "filter/TChoicePanel.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
@@ -107,11 +109,14 @@ QString HeadlessFixture::FilterFile(const QString& name,
 }
 
 TRun HeadlessFixture::Run(const QStringList& arguments, const QString& settings,
-                          const QString& stdoutFile) {
+                          const QString& stdoutFile, const QString& locale) {
     QProcess process;
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    if (!locale.isEmpty())
+        system.insert(QStringLiteral("LC_ALL"), locale);
+    QProcessEnvironment environment = WithEnglishMessages(system);
     // As under a scheduler: no display, no platform chosen.
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -37,9 +37,10 @@ protected:
     // A filter file written by the filter document after `edit` set its panels.
     QString FilterFile(const QString& name, const std::function<void(TFilterFm&)>& edit);
     // The program with `arguments`, no display, the settings file first.
-    // `stdoutFile` replaces the pipe of standard output.
+    // `stdoutFile` replaces the pipe of standard output; `locale` (such as
+    // "de_DE.UTF-8") replaces the suite's own.
     TRun Run(const QStringList& arguments, const QString& settings = {},
-             const QString& stdoutFile = {});
+             const QString& stdoutFile = {}, const QString& locale = {});
     QString Path(const QString& name) const { return FDir.filePath(name); }
 
     QTemporaryDir FDir;

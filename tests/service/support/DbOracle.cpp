@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <stdexcept>
 
 std::string QueryValue(const std::string& sql, const std::string& path) {
@@ -19,6 +20,18 @@ std::string QueryValue(const std::string& sql, const std::string& path) {
     sqlite3_close(db);
     if (!ok)
         throw std::runtime_error("oracle query failed: " + sql);
+    return value;
+}
+
+std::string SqlNumber(double value) {
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+double NumberOf(const std::string& text) {
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        throw std::runtime_error("not a number: " + text);
     return value;
 }
 

@@ -9,3 +9,6 @@ long long SnapshotOnOrBefore(const std::string& isoDate);
 // an empty path means the shared test database.
 std::string QueryValue(const std::string& sql, const std::string& path = {});
 long long QueryCount(const std::string& sql, const std::string& path = {});
+// Numbers in SQL text and in the oracle's answers, with "." whatever the locale.
+std::string SqlNumber(double value);
+double NumberOf(const std::string& text);
