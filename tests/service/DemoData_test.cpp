@@ -70,11 +70,11 @@ const std::string Latest = " FROM snapshots q JOIN stocks s ON s.ID = q.STOCKID 
                            "(SELECT MAX(SNAPDAY) FROM snapshots) ";
 
 double LatestValue(const std::string& select) {
-    return std::stod(QueryValue("SELECT " + select + Latest, FullDemoMarket()));
+    return NumberOf(QueryValue("SELECT " + select + Latest, FullDemoMarket()));
 }
 
 double Share(const std::string& condition, const std::string& among = "1") {
-    return std::stod(QueryValue("SELECT AVG(CASE WHEN " + condition + " THEN 1.0 ELSE 0 END)" +
+    return NumberOf(QueryValue("SELECT AVG(CASE WHEN " + condition + " THEN 1.0 ELSE 0 END)" +
                                     Latest + " AND " + among,
                                 FullDemoMarket()));
 }
@@ -82,7 +82,7 @@ double Share(const std::string& condition, const std::string& among = "1") {
 double Median(const std::string& column, const std::string& among = "1") {
     const std::string where = Latest + " AND " + column + " IS NOT NULL AND " + among;
     long long n = QueryCount("SELECT COUNT(*)" + where, FullDemoMarket());
-    return std::stod(QueryValue("SELECT " + column + where + " ORDER BY 1 LIMIT 1 OFFSET " +
+    return NumberOf(QueryValue("SELECT " + column + where + " ORDER BY 1 LIMIT 1 OFFSET " +
                                     std::to_string(n / 2),
                                 FullDemoMarket()));
 }
@@ -350,20 +350,20 @@ TEST(DemoData, PricesFollowOnePathFromSnapshotToSnapshot) {
                                 "YEARCHANGEPERCENT FROM snapshots",
                                 path);
     for (const auto& row : rows)
-        closes[{DateOfDay(row[0]), row[1]}] = std::stod(row[2]);
+        closes[{DateOfDay(row[0]), row[1]}] = NumberOf(row[2]);
     // The changes over three months and a year are those of the closing
     // prices of the snapshots three months and a year earlier.
     int checked = 0;
     for (const auto& row : rows) {
         const QDate day = DateOfDay(row[0]);
-        const double close = std::stod(row[2]);
+        const double close = NumberOf(row[2]);
         for (const auto& [before, change] :
              {std::pair{day.addMonths(-3), row[3]}, std::pair{day.addYears(-1), row[4]}}) {
             auto earlier = closes.find({before, row[1]});
             if (earlier == closes.end())
                 continue;
             ASSERT_FALSE(change.empty()) << row[1] << " on " << row[0];
-            ASSERT_NEAR(std::stod(change), (close / earlier->second - 1) * 100, 0.0051)
+            ASSERT_NEAR(NumberOf(change), (close / earlier->second - 1) * 100, 0.0051)
                 << row[1] << " on " << day.toString(Qt::ISODate).toStdString();
             ++checked;
         }
@@ -371,7 +371,7 @@ TEST(DemoData, PricesFollowOnePathFromSnapshotToSnapshot) {
     EXPECT_GT(checked, 500000);
     // One market under all of them: late 2008 falls broadly.
     const std::string autumn2008 = std::to_string(QDate(1600, 1, 1).daysTo(QDate(2008, 11, 30)));
-    EXPECT_GT(std::stod(QueryValue("SELECT AVG(THREEMONTHCHANGEPERCENT < -15) FROM snapshots "
+    EXPECT_GT(NumberOf(QueryValue("SELECT AVG(THREEMONTHCHANGEPERCENT < -15) FROM snapshots "
                                    "WHERE SNAPDAY = " +
                                        autumn2008,
                                    path)),
