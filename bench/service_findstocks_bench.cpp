@@ -1,11 +1,12 @@
 // Searches over the full demo universe, on each storage engine side by side
 // (argument 0: SQLite, 1: PostgreSQL): server time of one FindStocks search
 // with five criteria, a whole call without and with TLS, and eight clients
-// at once.  The SQLite database is made on first use at $QB_BENCH_DB
-// (default /tmp/quillbrook-bench-demo-20260630.sqlite); the PostgreSQL
+// at once.  The SQLite database is the build's cached full market, or the
+// file $QB_BENCH_DB names (made there on first use); the PostgreSQL
 // cases need $QB_BENCH_PG_URI, a database that is filled with the same data
 // when it does not hold it yet.
-#include "service/DemoData.h"
+#include "common/service/DemoDatabase.h"
+#include "common/service/TestService.h"
 #include "service/FindStocksRequest.h"
 #include "service/ReferenceService.h"
 #include "service/StockSearch.h"
@@ -27,18 +28,17 @@
 namespace {
 
 TDemoDataOptions DemoOptions() {
-    TDemoDataOptions options;
-    options.LastDay = QDate(2026, 6, 30); // the same data whenever it is made
-    return options;
+    return DemoMarketOptions(TDemoDataOptions{}.StockCount);
 }
 
 const std::string& SqlitePath() {
     static const std::string path = [] {
         const char* given = std::getenv("QB_BENCH_DB");
-        std::string p = given ? given : "/tmp/quillbrook-bench-demo-20260630.sqlite";
-        if (!std::filesystem::exists(p))
-            CreateDemoDatabase(p, DemoOptions());
-        return p;
+        if (!given)
+            return FullDemoMarket();
+        if (!std::filesystem::exists(given))
+            CreateDemoDatabase(given, DemoOptions());
+        return std::string(given);
     }();
     return path;
 }
@@ -81,10 +81,7 @@ bool Database(benchmark::State& state, std::string& database) {
 }
 
 TServiceOptions Options(const std::string& database) {
-    TServiceOptions options;
-    options.DatabasePath = database;
-    options.Accounts = {DemoAccount()};
-    options.LogCalls = false;
+    TServiceOptions options = TestServiceOptions(database);
     options.MaxRows = 2000;
     return options;
 }

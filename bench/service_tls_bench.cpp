@@ -2,11 +2,10 @@
 // service, anonymous (ADH, TLS 1.2) and verified (the service's certificate,
 // TLS 1.3, checked against a CA file), each resuming the TLS session of the
 // call before, as the calls of a search do, and with a full handshake, as the
-// first call to a service does.  A small demo database is made in a
-// temporary folder.
-#include "../tests/xmlrpc/support/TestCertificates.h"
-#include "service/DemoData.h"
-#include "service/ReferenceService.h"
+// first call to a service does, over the build's cached small demo database.
+#include "common/service/DemoDatabase.h"
+#include "common/service/TestService.h"
+#include "common/tls/TestCertificates.h"
 #include "xmlrpc/TlsSessionCache.h"
 #include "xmlrpc/Transport.h"
 #include "xmlrpc/XrValues.h"
@@ -17,32 +16,16 @@
 
 namespace {
 
-const std::string& DatabasePath() {
-    static const std::string path = [] {
-        const std::string p = qbtest::TTestCertificates::Get().Directory + "/bench.sqlite";
-        TDemoDataOptions options;
-        options.StockCount = 20;
-        options.LastDay = QDate(2026, 6, 30);
-        CreateDemoDatabase(p, options);
-        return p;
-    }();
-    return path;
-}
-
 void OpenSession(benchmark::State& state, bool verified, bool resume) {
     const qbtest::TTestCertificates& certs = qbtest::TTestCertificates::Get();
-    TServiceOptions options;
-    options.DatabasePath = DatabasePath();
-    options.Accounts = {DemoAccount()};
-    options.LogCalls = false;
+    TServiceOptions options = TestServiceOptions(CachedDemoDatabase(20));
     TTlsOptions tls;
     if (verified) {
         options.CertFile = certs.Localhost.Cert;
         options.KeyFile = certs.Localhost.Key;
         tls = {TTlsOptions::TMode::Verified, certs.CaFile};
     }
-    TReferenceService service(options);
-    service.Start();
+    TTestService service(options);
     TXrArray params;
     params.AddString(DemoAccount().UserName);
     params.AddString(DemoAccount().Password);

@@ -50,42 +50,45 @@ endfunction()
 
 # tests/<folder>: all *_test.cpp form one GoogleTest program; every tst_*.cpp
 # is a QtTest program of its own.  Widget tests run on the offscreen platform.
-# GUI: the GoogleTest program gets a main() that creates a QApplication first.
-# MOC: the GoogleTest sources hold Q_OBJECT classes (a QtTest program always
-# does).
+# GUI: the GoogleTest program gets a main() that creates a QApplication first,
+# and the widget helpers of the tests.  MOC: the GoogleTest sources hold
+# Q_OBJECT classes (a QtTest program always does).  Every test is labelled
+# with the folder's name.
 function(qb_tests folder)
     cmake_parse_arguments(ARG "GUI;MOC" "" "LIBS" ${ARGN})
     set(env "QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR};QB_BINARY_DIR=${PROJECT_BINARY_DIR}")
     file(GLOB gtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                         ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+    set(libs ${ARG_LIBS} qb_test_common)
+    if(ARG_GUI)
+        list(APPEND libs qb_test_ui)
+    endif()
     if(gtests)
         set(exe ${folder}_tests)
         add_executable(${exe} ${gtests} ${support})
         if(ARG_GUI)
-            target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock qb_gtest_gui_main qb_test_common)
+            target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock qb_gtest_gui_main)
         else()
-            target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock qb_gtest_main)
+            target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock qb_gtest_main)
         endif()
         set_target_properties(${exe} PROPERTIES AUTOMOC ${ARG_MOC})
         target_compile_definitions(${exe} PRIVATE
             QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QB_BINARY_DIR="${PROJECT_BINARY_DIR}")
         gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-                             PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+                             PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 LABELS ${folder})
     endif()
     file(GLOB qtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(src IN LISTS qtests)
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})
         add_executable(${exe} ${src} ${support})
-        target_link_libraries(${exe} PRIVATE ${ARG_LIBS} Qt6::Test)
-        if(ARG_GUI)
-            target_link_libraries(${exe} PRIVATE qb_test_common)
-        endif()
+        target_link_libraries(${exe} PRIVATE ${libs} Qt6::Test)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON)
         target_compile_definitions(${exe} PRIVATE
             QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QB_BINARY_DIR="${PROJECT_BINARY_DIR}")
         add_test(NAME ${folder}.${base} COMMAND ${exe} -platform offscreen)
-        set_tests_properties(${folder}.${base} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+        set_tests_properties(${folder}.${base} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+                                                          LABELS ${folder})
     endforeach()
 endfunction()

@@ -2,7 +2,8 @@
 // service.  The service answers every document with a response its clients
 // can read and never throws; the FindStocks request reader only refuses.
 #include "FuzzCheck.h"
-#include "service/DemoData.h"
+#include "common/service/DemoDatabase.h"
+#include "common/service/TestService.h"
 #include "service/FindStocksReader.h"
 #include "service/StockService.h"
 #include "support/Exception.h"
@@ -12,29 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
 TStockService& Service() {
-    static TStockService* service = [] {
-        // A few stocks are enough to run every search path.
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("qb-fuzz-" + std::to_string(::getpid()) + ".sqlite");
-        TDemoDataOptions data;
-        data.StockCount = 40;
-        data.LastDay = QDate(2026, 6, 30);
-        CreateDemoDatabase(path.string(), data);
-        TServiceOptions options;
-        options.DatabasePath = path.string();
-        options.Accounts = {{"demo", "demo"}};
-        options.LogCalls = false;
-        auto* made = new TStockService(options);
-        std::filesystem::remove(path); // SQLite keeps the open file
-        return made;
-    }();
+    // A few stocks are enough to run every search path.
+    static TStockService* service = new TStockService(TestServiceOptions(CachedDemoDatabase(40)));
     return *service;
 }
 

@@ -2,7 +2,7 @@
 // Every file it closes must be a sound container whose stream splits into
 // whole records from BOF to EOF, holding exactly the cells written, in order.
 #include "FuzzCheck.h"
-#include "XlsTestSupport.h"
+#include "common/xls/XlsTestSupport.h"
 #include "support/Exception.h"
 #include "xls/XLSWrite.h"
 

@@ -1,8 +1,8 @@
 #include "support/ui/MessageDialog.h"
 #include "support/ui/ShortCutBuilder.h"
 
-#include "../common/ModalWatcher.h"
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ModalWatcher.h"
+#include "common/ui/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QPushButton>

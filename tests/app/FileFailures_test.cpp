@@ -5,7 +5,8 @@
 #include "filter/TFilterFm.h"
 #include "support/AppEnvironment.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ReadAll.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "support/ServiceUnreachable.h"
 
 #include <QDir>
@@ -41,10 +42,6 @@ protected:
     void TearDown() override { qb::SetSettingsFilePath({}); }
 
     QString Path(const QString& name) const { return QDir(FDir.path()).filePath(name); }
-    static QByteArray ReadAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     static void WriteAll(const QString& path, const QByteArray& content) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

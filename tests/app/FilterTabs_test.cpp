@@ -4,7 +4,8 @@
 #include "filter/TFilterValuePanel.h"
 #include "support/AppEnvironment.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ReadAll.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "support/ServiceUnreachable.h"
 
 #include <QCalendarWidget>
@@ -31,10 +32,6 @@ protected:
     void TearDown() override { qb::SetSettingsFilePath({}); }
 
     QString Path(const QString& name) const { return QDir(FDir.path()).filePath(name); }
-    static QByteArray ReadAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     static QStringList Captions(const TQuillbrookForm& form) {
         QStringList captions;
         for (int i = 0; i < form.TabBar->count(); ++i)

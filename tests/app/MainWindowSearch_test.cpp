@@ -1,16 +1,14 @@
 // The main window against the reference service on a free loopback port:
 // site names at start, "Get QUILLs" filling the selected tab's grid, and a
 // stopped service reported once at start with the window working on.
-#include "../common/ScriptedDialogs.h"
 #include "app/QuillbrookForm.h"
+#include "common/service/TestService.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterValuePanel.h"
 #include "grid/TStringGridEx.h"
-#include "service/DemoData.h"
-#include "service/ReferenceService.h"
 #include "support/AppEnvironment.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,34 +20,12 @@
 
 namespace {
 
-const std::string& DemoDatabase() {
-    static const std::string path = [] {
-        const std::string target = std::string(QB_BINARY_DIR) + "/tests/app/demo-window.sqlite";
-        if (!QFile::exists(QString::fromStdString(target))) {
-            const std::string scratch =
-                target + ".tmp" + std::to_string(QCoreApplication::applicationPid());
-            TDemoDataOptions options;
-            options.StockCount = 200;
-            options.LastDay = QDate(2026, 6, 30);
-            CreateDemoDatabase(scratch, options);
-            QFile::rename(QString::fromStdString(scratch), QString::fromStdString(target));
-        }
-        return target;
-    }();
-    return path;
-}
-
 class MainWindowSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         qb::SetTodayProvider([] { return QDate(2026, 6, 30); });
-        TServiceOptions options;
-        options.DatabasePath = DemoDatabase();
-        options.Accounts = {{"demo", "demo"}};
-        options.LogCalls = false;
-        FService = std::make_unique<TReferenceService>(options);
-        FService->Start();
+        FService = std::make_unique<TTestService>(200);
         WriteSettings(FService->Port());
     }
     void TearDown() override {
@@ -65,7 +41,7 @@ protected:
         qb::SetSettingsFilePath(path);
     }
     QTemporaryDir FDir;
-    std::unique_ptr<TReferenceService> FService;
+    std::unique_ptr<TTestService> FService;
 };
 
 TEST_F(MainWindowSearch, GetQuillsFillsTheSelectedTabsGrid) {
@@ -98,16 +74,13 @@ TEST_F(MainWindowSearch, GetQuillsFillsTheSelectedTabsGrid) {
 // not, so it is drawn as a live window rather than greyed out.
 TEST_F(MainWindowSearch, ProgressWindowStaysEnabledWhileTheWindowWaits) {
     // A service that takes half a second over each search.
-    FService->Stop();
-    TServiceOptions options;
-    options.DatabasePath = DemoDatabase();
-    options.Accounts = {{"demo", "demo"}};
-    options.LogSink = [](const std::string& line) {
-        if (line.rfind("StockService.FindStocks", 0) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    };
-    FService = std::make_unique<TReferenceService>(options);
-    FService->Start();
+    FService->Restart([](TServiceOptions& options) {
+        options.LogCalls = true;
+        options.LogSink = [](const std::string& line) {
+            if (line.rfind("StockService.FindStocks", 0) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        };
+    });
     WriteSettings(FService->Port());
 
     TScriptedDialogs dialogs;

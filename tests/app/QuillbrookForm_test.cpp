@@ -3,9 +3,9 @@
 #include "support/AppEnvironment.h"
 #include "support/ui/AboutBox.h"
 
-#include "../common/ModalWatcher.h"
-#include "../common/ScriptedDialogs.h"
-#include "../common/UrlCatcher.h"
+#include "common/ui/ModalWatcher.h"
+#include "common/ui/ScriptedDialogs.h"
+#include "common/ui/UrlCatcher.h"
 #include "support/ServiceUnreachable.h"
 
 #include <QCalendarWidget>

@@ -1,8 +1,9 @@
 #include "app/SearchRequest.h"
 
-#include "../common/ScopedLocale.h"
-#include "../common/ScriptedDialogs.h"
 #include "app/StockService.h"
+#include "common/ScopedLocale.h"
+#include "common/service/TestService.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "filter/TChoicePanel.h"
 #include "filter/TChoicePanelManualList.h"
 #include "filter/TDateRangePanel.h"
@@ -10,8 +11,6 @@
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "grid/TStringGridEx.h"
-#include "service/DemoData.h"
-#include "service/ReferenceService.h"
 #include "support/AppEnvironment.h"
 #include "support/DayNumbers.h"
 #include "support/Win1252.h"
@@ -19,7 +18,6 @@
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QLocale>
@@ -421,40 +419,18 @@ TEST_F(SearchTest, NoSessionMeansNothingMoreIsSent) {
 // Against the reference service on a free loopback port, over TLS.
 namespace {
 
-const std::string& SmallDatabase() {
-    static const std::string path = [] {
-        const std::string target = std::string(QB_BINARY_DIR) + "/tests/app/demo-300.sqlite";
-        if (!QFile::exists(QString::fromStdString(target))) {
-            const std::string scratch =
-                target + ".tmp" + std::to_string(QCoreApplication::applicationPid());
-            TDemoDataOptions options;
-            options.StockCount = 300;
-            options.LastDay = QDate(2026, 6, 30);
-            CreateDemoDatabase(scratch, options);
-            QFile::rename(QString::fromStdString(scratch), QString::fromStdString(target));
-        }
-        return target;
-    }();
-    return path;
-}
-
 class ReferenceServiceTest : public SearchTest {
 protected:
     void SetUp() override {
         SearchTest::SetUp();
-        TServiceOptions options;
-        options.DatabasePath = SmallDatabase();
-        options.Accounts = {{"demo", "demo"}};
-        options.LogCalls = false;
-        Service = std::make_unique<TReferenceService>(options);
-        Service->Start();
+        Service = std::make_unique<TTestService>(300);
     }
     TStockServiceClient Client(TAccount account = {"demo", "demo"}) {
         TStockServiceClient client("127.0.0.1", Service->Port(), std::move(account));
         client.PumpMessages = [] { QCoreApplication::processEvents(); };
         return client;
     }
-    std::unique_ptr<TReferenceService> Service;
+    std::unique_ptr<TTestService> Service;
 };
 
 } // namespace

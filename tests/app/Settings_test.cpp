@@ -1,7 +1,8 @@
-#include "../common/ScriptedDialogs.h"
 #include "app/FormStorage.h"
 #include "app/ServerSettings.h"
 #include "app/StockService.h"
+#include "common/ReadAll.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "support/Win1252.h"
 
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& content) {
     QFile file(path);

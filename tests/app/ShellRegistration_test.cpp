@@ -1,4 +1,5 @@
 #include "app/ShellRegistration.h"
+#include "common/ReadAll.h"
 #include "support/Exception.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Points XDG_DATA_HOME at a fresh folder and XDG_DATA_DIRS at an empty one
 // for one test: the machine's own registration (an installed package's glob

@@ -1,7 +1,7 @@
 #include "app/ProgressWindow.h"
 #include "app/StockService.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "xmlrpc/RpcFault.h"
 #include "xmlrpc/XrValues.h"
 

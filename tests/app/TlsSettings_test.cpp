@@ -2,15 +2,14 @@
 #include "app/StockService.h"
 #include "app/TlsSettings.h"
 
-#include "../common/ScopedLocale.h"
-#include "../common/ScriptedDialogs.h"
-#include "../xmlrpc/support/TestCertificates.h"
-#include "service/DemoData.h"
-#include "service/ReferenceService.h"
+#include "common/ScopedLocale.h"
+#include "common/service/DemoDatabase.h"
+#include "common/service/TestService.h"
+#include "common/tls/TestCertificates.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "support/AppEnvironment.h"
 #include "support/Win1252.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,24 +23,6 @@ void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-const std::string& SmallDatabase() {
-    static const std::string path = [] {
-        const std::string target = std::string(QB_BINARY_DIR) + "/tests/app/demo-tls.sqlite";
-        if (!QFile::exists(QString::fromStdString(target))) {
-            // Test programs may run side by side: write aside, then rename.
-            const std::string scratch =
-                target + ".tmp" + std::to_string(QCoreApplication::applicationPid());
-            TDemoDataOptions options;
-            options.StockCount = 20;
-            options.LastDay = QDate(2026, 6, 30);
-            CreateDemoDatabase(scratch, options);
-            QFile::rename(QString::fromStdString(scratch), QString::fromStdString(target));
-        }
-        return target;
-    }();
-    return path;
 }
 
 } // namespace
@@ -126,14 +107,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         const qbtest::TTestCertificates& certs = qbtest::TTestCertificates::Get();
-        TServiceOptions options;
-        options.DatabasePath = SmallDatabase();
-        options.Accounts = {{"demo", "demo"}};
-        options.LogCalls = false;
+        TServiceOptions options = TestServiceOptions(CachedDemoDatabase(20));
         options.CertFile = certs.Localhost.Cert;
         options.KeyFile = certs.Localhost.Key;
-        FService = std::make_unique<TReferenceService>(options);
-        FService->Start();
+        FService = std::make_unique<TTestService>(options);
     }
     void TearDown() override { qb::SetSettingsFilePath({}); }
 
@@ -146,7 +123,7 @@ protected:
     }
 
     QTemporaryDir FDir;
-    std::unique_ptr<TReferenceService> FService;
+    std::unique_ptr<TTestService> FService;
 };
 
 TEST_F(VerifiedService, SettingsFlowIntoEveryClient) {

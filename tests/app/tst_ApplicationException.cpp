@@ -4,7 +4,7 @@
 #include "support/Exception.h"
 #include "support/ui/ApplicationException.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,8 +1,9 @@
 #include "support/HeadlessFixture.h"
 
-#include "../common/ScriptedDialogs.h"
 #include "app/SearchRequest.h"
 #include "app/StockService.h"
+#include "common/ReadAll.h"
+#include "common/ui/ScriptedDialogs.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
 #include "filter/TRelativePanel.h"
@@ -25,11 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);

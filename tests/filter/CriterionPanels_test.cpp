@@ -8,7 +8,7 @@
 #include "support/Exception.h"
 #include "support/Win1252.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>

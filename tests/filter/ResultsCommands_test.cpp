@@ -4,7 +4,7 @@
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 
-#include "../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>

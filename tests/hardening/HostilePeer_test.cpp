@@ -1,6 +1,6 @@
 // The client against services that misbehave on purpose.  Every call must end
 // in a clear error within its time-out, and the waiting window stays alive.
-#include "support/HostileServer.h"
+#include "common/tls/HostileServer.h"
 #include "xmlrpc/ParseResponse.h"
 #include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/RpcFault.h"

@@ -1,7 +1,7 @@
 #include "service/ReferenceService.h"
 #include "service/ServiceOptions.h"
 
-#include "../xmlrpc/support/TestCertificates.h"
+#include "common/tls/TestCertificates.h"
 #include "support/ServiceFixture.h"
 #include "xmlrpc/Transport.h"
 #include "xmlrpc/XrValues.h"

@@ -1,11 +1,11 @@
 // The demo data set: a market with the shapes of a real one at its last
 // snapshot, figures that agree with each other, prices that follow one path
 // from snapshot to snapshot, and the same bytes from the same seed.
+#include "common/service/DemoDatabase.h"
 #include "service/DemoData.h"
 #include "service/ServiceOptions.h"
 #include "service/demo/SqliteDemoSink.h"
 #include "support/DbOracle.h"
-#include "support/DemoDatabases.h"
 #include "support/IniFile.h"
 #include "support/ServiceFixture.h"
 

@@ -1,5 +1,6 @@
 // Both storage engines behind the same service: the same calls over the
 // same data answered in the same bytes, and sessions that end alike.
+#include "common/service/FindRequest.h"
 #include "service/ServiceColumns.h"
 #include "service/ServiceRefusal.h"
 #include "service/StockSchema.h"
@@ -9,7 +10,6 @@
 #include "service/store/PgPool.h"
 #include "service/store/PgSessionStore.h"
 #include "service/store/SqliteDb.h"
-#include "support/FindRequest.h"
 #include "support/PgTestDatabases.h"
 #include "support/ServiceFixture.h"
 #include "xmlrpc/BuildRequest.h"

@@ -1,7 +1,7 @@
 // Searches end to end: request struct over TLS, answer checked against the
 // stored data.
+#include "common/service/FindRequest.h"
 #include "support/DbOracle.h"
-#include "support/FindRequest.h"
 #include "support/ServiceFixture.h"
 #include "xmlrpc/XrValues.h"
 

@@ -1,11 +1,11 @@
 // What only the PostgreSQL engine has: instances that share sessions, a
 // server that goes away and comes back, statement time-outs, loads that
 // replace the tables whole, and URIs whose passwords stay out of messages.
+#include "common/service/DemoDatabase.h"
+#include "common/service/FindRequest.h"
 #include "service/demo/PgDemoSink.h"
 #include "service/store/PgConnection.h"
 #include "support/DbOracle.h"
-#include "support/DemoDatabases.h"
-#include "support/FindRequest.h"
 #include "support/PgTestDatabases.h"
 #include "support/ServiceFixture.h"
 #include "support/TestCluster.h"
@@ -199,7 +199,7 @@ TEST(PostgresDemoData, ALoadCutShortLeavesTheTablesAsTheyWere) {
     };
     const std::string whole = counts();
     // The same rows as the SQLite file of the same options.
-    const std::string file = CachedDemoDatabase("demo-40", data);
+    const std::string file = CachedDemoDatabase(data);
     EXPECT_EQ(whole, QueryValue("SELECT COUNT(*) FROM stocks", file) + "/" +
                          QueryValue("SELECT COUNT(*) FROM snapshots", file));
     {

@@ -2,7 +2,7 @@
 // what connections cost, what bounds the calls, and how the time-outs count.
 #include "service/TlsServer.h"
 
-#include "support/HandshakeDripper.h"
+#include "common/tls/HandshakeDripper.h"
 #include "support/TlsTestClient.h"
 #include "xmlrpc/MethodCall.h"
 #include "xmlrpc/XrValues.h"

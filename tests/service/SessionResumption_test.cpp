@@ -1,8 +1,8 @@
 // The program's calls resume the TLS session of the call before, a restarted
 // service turns the stale session down without the call noticing, and
 // clients that never resume are served as before.
-#include "../xmlrpc/support/TestCertificates.h"
-#include "support/FindRequest.h"
+#include "common/service/FindRequest.h"
+#include "common/tls/TestCertificates.h"
 #include "support/ServiceFixture.h"
 #include "support/TlsTestClient.h"
 #include "xmlrpc/BuildRequest.h"

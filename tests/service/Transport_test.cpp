@@ -1,5 +1,5 @@
 // What a slow, silent or oversized client gets, and that it holds no one else up.
-#include "support/FindRequest.h"
+#include "common/service/FindRequest.h"
 #include "support/ServiceFixture.h"
 #include "support/TlsTestClient.h"
 #include "xmlrpc/BuildRequest.h"

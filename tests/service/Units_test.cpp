@@ -1,6 +1,6 @@
 // The pieces below the wire: the request head, the query text, the nesting
 // guard.
-#include "../common/ScopedLocale.h"
+#include "common/ScopedLocale.h"
 #include "service/HttpRequestHead.h"
 #include "service/ServiceColumns.h"
 #include "service/ServiceRefusal.h"

@@ -1,5 +1,6 @@
 #include "support/ReplaceFile.h"
 
+#include "common/ReadAll.h"
 #include "support/Exception.h"
 
 #include <QDir>
@@ -13,11 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -1,6 +1,6 @@
 #include "xls/CompoundFile.h"
 
-#include "support/XlsTestSupport.h"
+#include "common/xls/XlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

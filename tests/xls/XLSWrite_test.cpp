@@ -1,6 +1,6 @@
 #include "xls/XLSWrite.h"
 
-#include "support/XlsTestSupport.h"
+#include "common/xls/XlsTestSupport.h"
 #include "xls/XlsError.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "xmlrpc/TlsSessionCache.h"
 #include "xmlrpc/Transport.h"
 
-#include "support/ScriptedTlsServer.h"
+#include "common/tls/ScriptedTlsServer.h"
 #include "xmlrpc/XrValues.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "xmlrpc/Transport.h"
 
-#include "support/ScriptedTlsServer.h"
+#include "common/tls/ScriptedTlsServer.h"
 #include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/RpcFault.h"
 #include "xmlrpc/XrValues.h"

@@ -1,9 +1,9 @@
 #include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/Transport.h"
 
-#include "support/CertTlsServer.h"
-#include "support/ScriptedTlsServer.h"
-#include "support/TestCertificates.h"
+#include "common/tls/CertTlsServer.h"
+#include "common/tls/ScriptedTlsServer.h"
+#include "common/tls/TestCertificates.h"
 #include "xmlrpc/XrValues.h"
 
 #include <gtest/gtest.h>

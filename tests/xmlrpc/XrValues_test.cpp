@@ -1,4 +1,4 @@
-#include "../common/ScopedLocale.h"
+#include "common/ScopedLocale.h"
 #include "support/Exception.h"
 #include "xmlrpc/EscapeXml.h"
 #include "xmlrpc/XrValues.h"

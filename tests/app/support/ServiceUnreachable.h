@@ -1,7 +1,7 @@
 #pragma once
 // The main window asks the stock service for its site names at start-up and
 // reports an unreachable service once; the window tests run without one.
-#include "../../common/ScriptedDialogs.h"
+#include "common/ui/ScriptedDialogs.h"
 
 inline void TolerateUnreachableService(TScriptedDialogs& dialogs) {
     dialogs.Tolerate([](const TScriptedDialogs::TMessage& box) {

@@ -1,50 +1,22 @@
 #include "HeadlessFixture.h"
 
-#include "../../common/EnglishMessages.h"
+#include "common/EnglishMessages.h"
+#include "common/service/TestService.h"
 
 #include "filter/TChoicePanel.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
 #include "filter/TRangePanel.h"
-#include "service/DemoData.h"
-#include "service/ReferenceService.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QWidget>
 
-#include <filesystem>
-#include <unistd.h>
-
 namespace {
 
-std::unique_ptr<TReferenceService>& Service() {
-    static std::unique_ptr<TReferenceService> service;
+std::unique_ptr<TTestService>& Service() {
+    static std::unique_ptr<TTestService> service;
     return service;
-}
-
-const std::string& DatabasePath() {
-    static const std::string path = [] {
-        const std::string target = std::string(QB_BINARY_DIR) + "/tests/cli/demo-120.sqlite";
-        if (!std::filesystem::exists(target)) {
-            const std::string scratch = target + ".tmp" + std::to_string(::getpid());
-            TDemoDataOptions options;
-            options.StockCount = 120;
-            options.LastDay = QDate(2026, 6, 30);
-            CreateDemoDatabase(scratch, options);
-            std::filesystem::rename(scratch, target);
-        }
-        return target;
-    }();
-    return path;
-}
-
-TServiceOptions BaseOptions() {
-    TServiceOptions options;
-    options.DatabasePath = DatabasePath();
-    options.Accounts = {{"demo", "demo"}};
-    options.LogCalls = false;
-    return options;
 }
 
 TFilterValuePanel& Panel(TFilterFm& editor, const char* column) {
@@ -62,7 +34,7 @@ void SetUsage(TFilterValuePanel& panel, TFilterUsage usage) {
 } // namespace
 
 void HeadlessFixture::SetUpTestSuite() {
-    RestartService(nullptr);
+    Service() = std::make_unique<TTestService>(120);
 }
 
 void HeadlessFixture::TearDownTestSuite() {
@@ -78,12 +50,7 @@ std::uint16_t HeadlessFixture::Port() {
 }
 
 void HeadlessFixture::RestartService(const std::function<void(TServiceOptions&)>& change) {
-    Service().reset();
-    TServiceOptions options = BaseOptions();
-    if (change)
-        change(options);
-    Service() = std::make_unique<TReferenceService>(options);
-    Service()->Start();
+    Service()->Restart(change);
 }
 
 QString HeadlessFixture::Settings(const QString& password, int port) {

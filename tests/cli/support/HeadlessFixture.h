@@ -13,7 +13,6 @@
 #include <memory>
 
 class TFilterFm;
-class TReferenceService;
 struct TServiceOptions;
 
 struct TRun {

@@ -2,7 +2,7 @@
 // Clients that each send a TLS handshake a byte at a time at a fixed pace,
 // over and over, on one thread: the handshakes the service must carry along
 // without letting anyone else wait.
-#include "HandshakeDripper.h"
+#include "common/tls/HandshakeDripper.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "MixedClient.h"
 
-#include "FindRequest.h"
+#include "common/service/FindRequest.h"
 #include "xmlrpc/Transport.h"
 #include "xmlrpc/XrValues.h"
 

@@ -1,22 +1,17 @@
 #include "ServiceFixture.h"
 
-#include "DemoDatabases.h"
 #include "PgTestDatabases.h"
 #include "TlsTestClient.h"
+#include "common/service/DemoDatabase.h"
 #include "service/store/Storage.h"
 #include "xmlrpc/XrValues.h"
 
-#include <cstdlib>
-
 TDemoDataOptions TestDataOptions() {
-    TDemoDataOptions options;
-    options.StockCount = 300;
-    options.LastDay = QDate(2026, 6, 30);
-    return options;
+    return DemoMarketOptions(300);
 }
 
 const std::string& TestDatabasePath() {
-    static const std::string path = CachedDemoDatabase("demo-300", TestDataOptions());
+    static const std::string path = CachedDemoDatabase(TestDataOptions());
     return path;
 }
 
@@ -34,10 +29,9 @@ std::string EngineName(const ::testing::TestParamInfo<TEngine>& info) {
 }
 
 TServiceOptions ServiceFixture::DefaultOptions() const {
-    TServiceOptions options;
-    options.DatabasePath = Engine() == TEngine::Sqlite ? TestDatabasePath() : PgTestDatabase();
-    options.Accounts = {{"demo", "demo"}, {"alice", "s3cret:with colon"}};
-    options.LogCalls = std::getenv("QB_SERVICE_LOG") != nullptr; // for debugging
+    TServiceOptions options =
+        TestServiceOptions(Engine() == TEngine::Sqlite ? TestDatabasePath() : PgTestDatabase());
+    options.Accounts.push_back({"alice", "s3cret:with colon"});
     return options;
 }
 
@@ -52,9 +46,10 @@ void ServiceFixture::TearDown() {
 }
 
 void ServiceFixture::Restart(const TServiceOptions& options) {
-    FService.reset();
-    FService = std::make_unique<TReferenceService>(options);
-    FService->Start();
+    if (FService)
+        FService->Restart(options);
+    else
+        FService = std::make_unique<TTestService>(options);
 }
 
 std::unique_ptr<TXrValue> ServiceFixture::Call(const std::string& method, const TXrArray& params) {

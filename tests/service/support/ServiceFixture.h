@@ -1,10 +1,10 @@
 #pragma once
 // A reference service on a free loopback port over a small demo database
-// (about 300 stocks, snapshots from 30 August 2006 to 30 June 2026): a
-// SQLite file made once per build of the test program, or the same data in
-// a PostgreSQL database made once per run of it.
+// (about 300 stocks, snapshots from 30 August 2006 to 30 June 2026): the
+// cached SQLite file of the build, or the same data in a PostgreSQL database
+// made once per run of the test program.
+#include "common/service/TestService.h"
 #include "service/DemoData.h"
-#include "service/ReferenceService.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     virtual TEngine Engine() const { return TEngine::Sqlite; }
 
     std::uint16_t Port() const { return FService->Port(); }
-    TReferenceService& Service() { return *FService; }
+    TReferenceService& Service() { return FService->Service(); }
     std::unique_ptr<TXrValue> Call(const std::string& method, const TXrArray& params);
     std::string OpenSession();
     // FindStocks with a fresh session; the result must be a struct.
@@ -43,7 +43,7 @@ protected:
     long long CountInDatabase(const std::string& sql) const;
 
 private:
-    std::unique_ptr<TReferenceService> FService;
+    std::unique_ptr<TTestService> FService;
 };
 
 // The same tests on every storage engine: TEST_P, then QB_ON_EVERY_ENGINE.

@@ -1,6 +1,6 @@
 #include "HostileServer.h"
 
-#include "../../xmlrpc/support/LoopbackTls.h"
+#include "LoopbackTls.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
