@@ -3,15 +3,16 @@
 #include <algorithm>
 
 TMemorySessionStore::TMemorySessionStore(std::vector<TServiceAccount> accounts,
-                                         std::size_t maxSessions, TClock::duration idleLimit)
+                                         std::size_t maxSessions, TClock::duration idleLimit,
+                                         TNow now)
     : FAccounts(std::move(accounts)), FMaxSessions(std::max<std::size_t>(1, maxSessions)),
-      FIdleLimit(idleLimit) {}
+      FIdleLimit(idleLimit), FNow(std::move(now)) {}
 
 std::string TMemorySessionStore::Open(const std::string& userName, const std::string& password) {
     CheckAccount(FAccounts, userName, password);
     std::string token = NewSessionToken();
     std::lock_guard lock(FLock);
-    auto now = TClock::now();
+    auto now = FNow();
     DropExpired(now);
     if (FSessions.size() >= FMaxSessions) {
         auto oldest = std::min_element(FSessions.begin(), FSessions.end(),
@@ -24,7 +25,7 @@ std::string TMemorySessionStore::Open(const std::string& userName, const std::st
 
 bool TMemorySessionStore::Touch(const std::string& token) {
     std::lock_guard lock(FLock);
-    auto now = TClock::now();
+    auto now = FNow();
     DropExpired(now);
     auto it = FSessions.find(token);
     if (it == FSessions.end())
@@ -35,13 +36,13 @@ bool TMemorySessionStore::Touch(const std::string& token) {
 
 bool TMemorySessionStore::Close(const std::string& token) {
     std::lock_guard lock(FLock);
-    DropExpired(TClock::now());
+    DropExpired(FNow());
     return FSessions.erase(token) > 0;
 }
 
 std::size_t TMemorySessionStore::Count() {
     std::lock_guard lock(FLock);
-    DropExpired(TClock::now());
+    DropExpired(FNow());
     return FSessions.size();
 }
 

@@ -20,7 +20,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -242,21 +241,38 @@ TEST(Engines, TextsCompareAndSortAsBytesOnBoth) {
     std::filesystem::remove(file);
 }
 
-// Sessions end alike in this process's memory and in the database.
+// Sessions end alike in this process's memory and in the database.  Time is
+// moved on rather than waited for: the memory store reads the test's clock,
+// which ticks a microsecond a reading, and the database's sessions are aged
+// in their table.
 class SessionStores : public ::testing::TestWithParam<TEngine> {
 protected:
     std::unique_ptr<ISessionStore> Make(std::size_t maxSessions,
                                         std::chrono::milliseconds idleLimit) {
         std::vector<TServiceAccount> accounts{{"u", "p"}};
         if (GetParam() == TEngine::Sqlite)
-            return std::make_unique<TMemorySessionStore>(accounts, maxSessions, idleLimit);
-        auto pool = std::make_shared<TPgPool>(NewPgDatabase(), std::chrono::seconds(60));
+            return std::make_unique<TMemorySessionStore>(accounts, maxSessions, idleLimit, [this] {
+                return FNow += std::chrono::microseconds(1);
+            });
+        FDatabase = NewPgDatabase();
+        auto pool = std::make_shared<TPgPool>(FDatabase, std::chrono::seconds(60));
         return std::make_unique<TPgSessionStore>(pool, accounts, maxSessions, idleLimit);
+    }
+    // Lets `time` pass for the sessions of the store made last.
+    void Pass(std::chrono::milliseconds time) {
+        if (GetParam() == TEngine::Sqlite)
+            FNow += time;
+        else
+            PgQueryValue(FDatabase, "UPDATE sessions SET LASTUSE = LASTUSE - interval '" +
+                                        std::to_string(time.count()) + " milliseconds'");
     }
     void SetUp() override {
         if (GetParam() == TEngine::Postgres)
             QB_REQUIRE_PG_SERVER();
     }
+
+    TMemorySessionStore::TClock::time_point FNow;
+    std::string FDatabase;
 };
 
 TEST_P(SessionStores, SessionsEndWhenIdleOrCrowdedOut) {
@@ -267,12 +283,17 @@ TEST_P(SessionStores, SessionsEndWhenIdleOrCrowdedOut) {
     EXPECT_TRUE(crowded->Touch(first));
     EXPECT_FALSE(crowded->Touch(second));
     EXPECT_TRUE(crowded->Touch(third));
-    if (auto* memory = dynamic_cast<TMemorySessionStore*>(crowded.get()))
+    if (auto* memory = dynamic_cast<TMemorySessionStore*>(crowded.get())) {
         EXPECT_EQ(memory->Count(), 2u);
+    }
 
-    auto idle = Make(10, std::chrono::milliseconds(1));
+    auto idle = Make(10, std::chrono::hours(1));
     std::string token = idle->Open("u", "p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int use = 0; use < 2; ++use) {
+        Pass(std::chrono::minutes(59));
+        EXPECT_TRUE(idle->Touch(token)) << use; // used in time: the hour starts again
+    }
+    Pass(std::chrono::minutes(61));
     EXPECT_FALSE(idle->Touch(token));
     EXPECT_FALSE(idle->Close(token));
     EXPECT_THROW(idle->Open("u", "P"), EServiceRefusal);

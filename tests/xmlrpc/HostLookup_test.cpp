@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <thread>
@@ -23,9 +25,39 @@ int LoopbackResolver(const char*, const char* service, const addrinfo* hints, ad
     return ::getaddrinfo("127.0.0.1", service, hints, found);
 }
 
-// A resolver whose server does not answer in time, as on a dead network.
+// Holds the slow resolver's answers until the test lets them go, or for five
+// seconds at most: a caller that waited for the answer would then be late
+// rather than stuck.
+class TGate {
+public:
+    void Close() {
+        std::lock_guard guard(FLock);
+        FOpen = false;
+    }
+    void Open() {
+        {
+            std::lock_guard guard(FLock);
+            FOpen = true;
+        }
+        FOpened.notify_all();
+    }
+    void Pass() {
+        std::unique_lock lock(FLock);
+        FOpened.wait_for(lock, 5s, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FOpened;
+    bool FOpen = true;
+};
+
+TGate SlowAnswers;
+
+// A resolver whose server does not answer in time, as on a dead network: it
+// answers only once the gate opens.
 int SlowResolver(const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
-    std::this_thread::sleep_for(3s);
+    SlowAnswers.Pass();
     const int rc = LoopbackResolver(host, service, hints, found);
     ++SlowLookupsFinished;
     return rc;
@@ -74,6 +106,10 @@ TEST_F(HostLookup, SlowResolverEndsTheCallAtTheConnectTimeout) {
     const int finishedBefore = SlowLookupsFinished;
     TTransportLimits limits;
     limits.ConnectTimeout = 200ms;
+    SlowAnswers.Close();
+    struct TOpenAtEnd {
+        ~TOpenAtEnd() { SlowAnswers.Open(); }
+    } openAtEnd; // however the call ends, the lookup it left may finish
     const auto start = TClock::now();
     try {
         RpcCall("slow.example", 9, true, "StockService.OpenSession", TXrArray(), limits);
@@ -82,7 +118,9 @@ TEST_F(HostLookup, SlowResolverEndsTheCallAtTheConnectTimeout) {
         EXPECT_EQ(e.Message(), "Looking up host name slow.example timed out.");
     }
     EXPECT_LT(TClock::now() - start, 2s);
+    EXPECT_EQ(SlowLookupsFinished.load(), finishedBefore); // the lookup still waits for its answer
 
+    SlowAnswers.Open();
     const auto giveUp = TClock::now() + 10s;
     while (SlowLookupsFinished == finishedBefore && TClock::now() < giveUp)
         std::this_thread::sleep_for(10ms);
