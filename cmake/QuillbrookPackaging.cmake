@@ -25,14 +25,29 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillbrook.ini DESTINATION ${QB_DATADIR}/quillbrook)
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-service.default DESTINATION ${QB_DATADIR}/quillbrook)
 
+# The manual pages carry the version of project() in their headers.
+foreach(page quillbrook.1 quillbrook-service.1)
+    configure_file(${QB_PACKAGING_DIR}/${page}.in ${QB_PACKAGING_OUT}/${page} @ONLY)
+endforeach()
+# The changelog is history, written by hand; its newest entry must be this
+# version.
+file(STRINGS ${QB_PACKAGING_DIR}/changelog QB_NEWEST_ENTRY LIMIT_COUNT 1)
+string(REPLACE "." "\\." QB_VERSION_PATTERN "${PROJECT_VERSION}")
+if(NOT QB_NEWEST_ENTRY MATCHES "^quillbrook \\(${QB_VERSION_PATTERN}\\) ")
+    message(FATAL_ERROR "packaging/changelog: the newest entry is not for version "
+                        "${PROJECT_VERSION} (project() in CMakeLists.txt)")
+endif()
+
 # Debian wants manual pages and the changelog compressed without a time stamp.
 find_program(QB_GZIP gzip REQUIRED)
 set(QB_GZIPPED)
-foreach(item quillbrook.1 quillbrook-service.1 changelog)
-    add_custom_command(OUTPUT ${QB_PACKAGING_OUT}/${item}.gz
-                       COMMAND ${QB_GZIP} -9nc ${QB_PACKAGING_DIR}/${item} > ${QB_PACKAGING_OUT}/${item}.gz
-                       DEPENDS ${QB_PACKAGING_DIR}/${item} VERBATIM)
-    list(APPEND QB_GZIPPED ${QB_PACKAGING_OUT}/${item}.gz)
+foreach(item ${QB_PACKAGING_OUT}/quillbrook.1 ${QB_PACKAGING_OUT}/quillbrook-service.1
+             ${QB_PACKAGING_DIR}/changelog)
+    get_filename_component(name ${item} NAME)
+    add_custom_command(OUTPUT ${QB_PACKAGING_OUT}/${name}.gz
+                       COMMAND ${QB_GZIP} -9nc ${item} > ${QB_PACKAGING_OUT}/${name}.gz
+                       DEPENDS ${item} VERBATIM)
+    list(APPEND QB_GZIPPED ${QB_PACKAGING_OUT}/${name}.gz)
 endforeach()
 add_custom_target(qb_packaging_files ALL DEPENDS ${QB_GZIPPED})
 install(FILES ${QB_PACKAGING_OUT}/quillbrook.1.gz ${QB_PACKAGING_OUT}/quillbrook-service.1.gz

@@ -1,6 +1,8 @@
 #pragma once
 // The application object: whatever escapes an event handler ends in
 // ApplicationException's error box instead of unwinding through the event loop.
+#include "support/Version.h"
+
 #include <QApplication>
 
 class TQuillbrookApplication : public QApplication {
@@ -16,4 +18,3 @@ void InitQuillbrookResources();
 
 // The application title shown in captions and boxes.
 inline constexpr const char* QuillbrookTitle = "Quillbrook";
-inline constexpr const char* QuillbrookVersion = "1.10";

@@ -16,9 +16,10 @@ QString Text(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A manual page's text with the groff escapes of the dash undone.
+// A manual page's text as the build makes it, with the groff escapes of the
+// dash undone.
 QString ManualPage(const char* name) {
-    return Text(QStringLiteral(QB_SOURCE_DIR "/packaging/") + name).replace("\\-", "-");
+    return Text(QStringLiteral(QB_BINARY_DIR "/packaging/") + name).replace("\\-", "-");
 }
 
 QStringList LongOptions(const QString& usage) {

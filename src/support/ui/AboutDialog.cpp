@@ -1,6 +1,7 @@
 #include "support/ui/AboutDialog.h"
 
 #include "support/TranslateText.h"
+#include "support/Version.h"
 #include "support/ui/AboutBox.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ bool TAboutDialog::Execute(QWidget* parent) {
 void SetUpQuillbrookAbout(TAboutDialog& about) {
     about.Company.clear();
     about.ProductName = QStringLiteral("Quillbrook");
-    about.Version = QStringLiteral("1.10");
+    about.Version = QString::fromLatin1(QuillbrookVersion);
     about.Copyright = QString::fromUtf8("Copyright \u00a9 2006-2026 Quillbrook");
     about.URL = QStringLiteral("https://quillbrook.example.org/");
 }
