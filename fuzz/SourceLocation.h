@@ -1,7 +1,8 @@
 #pragma once
 // clang 14 has no __builtin_source_location, so the standard library leaves
 // std::source_location out; the check helpers need it.  Forced into every
-// file of the fuzz build; the older builtins give the same answers.
+// C++ file of a clang build (the fuzz build); the older builtins give the
+// same answers.
 #if defined(__clang__) && !__has_builtin(__builtin_source_location)
 #include <cstdint>
 

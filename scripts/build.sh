@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $QB_BUILD_DIR); extra arguments go to cmake.
+# Configures and builds a preset of CMakePresets.json: QB_PRESET, by default
+# dev (into build/).  Extra arguments go to the configure step, such as
+# -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${QB_BUILD_DIR:-build}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$dir" --parallel "$(nproc)"
+preset=${QB_PRESET:-dev}
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset" --parallel "${QB_JOBS:-$(nproc)}"

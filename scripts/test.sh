@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.  The
-# PostgreSQL cases run on a throw-away cluster started here (unless
-# QB_TEST_PG_URI already names a server) and stopped at the end.
+# Installs what is needed, builds, and runs the whole test suite (the preset
+# QB_PRESET of CMakePresets.json, by default dev).  The PostgreSQL cases run
+# on a throw-away cluster started here (unless QB_TEST_PG_URI already names a
+# server) and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,5 +14,4 @@ if [[ -z ${QB_TEST_PG_URI:-} ]]; then
     QB_TEST_PG_URI=$(cat "$pgdir/uri")
     export QB_TEST_PG_URI
 fi
-cd "${QB_BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --preset "${QB_PRESET:-dev}" --parallel "${QB_JOBS:-$(nproc)}"
