@@ -24,6 +24,8 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillbrook.ini DESTINATION ${QB_DATADIR}/quillbrook)
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-service.default DESTINATION ${QB_DATADIR}/quillbrook)
+# The ready screens, where the Open dialog finds them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/screens/ DESTINATION ${QB_DATADIR}/quillbrook/screens)
 
 # Debian wants manual pages and the changelog compressed without a time stamp.
 find_program(QB_GZIP gzip REQUIRED)

@@ -78,6 +78,11 @@ TEST_F(Installed, PutsExactlyTheExpectedFilesInPlace) {
     };
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         expected << QString("share/icons/hicolor/%1x%1/apps/quillbrook.png").arg(size);
+    // The ready screens with their README.
+    const QStringList screens = QDir(QB_SOURCE_DIR "/data/screens").entryList(QDir::Files);
+    EXPECT_GE(screens.size(), 13);
+    for (const QString& screen : screens)
+        expected << "share/quillbrook/screens/" + screen;
     QStringList found;
     QDirIterator it(Prefix->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
