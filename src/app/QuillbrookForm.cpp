@@ -1,5 +1,6 @@
 #include "app/QuillbrookForm.h"
 
+#include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
 #include "app/ProgressWindow.h"
 #include "app/QuillbrookApplication.h"
@@ -227,6 +228,7 @@ void TQuillbrookForm::SetCaptions() {
     SearchDateLbl->setText(
         TranslateText(QStringLiteral("Find stocks based on data at the following date:")));
     AboutBtn->setText(TranslateText(QStringLiteral("About")));
+    TCommandShortcuts::Install(*this);
     SetUpQuillbrookAbout(FAbout);
 }
 
