@@ -11,8 +11,13 @@ foreach(program quillbrook quillbrook-service)
     endif()
 endforeach()
 
+# The demo launcher: builds the demo database on first use, runs the service
+# for the window's lifetime.
+install(PROGRAMS ${QB_PACKAGING_DIR}/quillbrook-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 set(QB_DATADIR ${CMAKE_INSTALL_DATAROOTDIR})
-install(FILES ${QB_PACKAGING_DIR}/quillbrook.desktop DESTINATION ${QB_DATADIR}/applications)
+install(FILES ${QB_PACKAGING_DIR}/quillbrook.desktop ${QB_PACKAGING_DIR}/quillbrook-demo.desktop
+        DESTINATION ${QB_DATADIR}/applications)
 # The same name as the package the program writes for itself when the type is
 # unknown, so the two describe one type.
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-qbk.xml DESTINATION ${QB_DATADIR}/mime/packages)
@@ -24,9 +29,11 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillbrook.ini DESTINATION ${QB_DATADIR}/quillbrook)
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-service.default DESTINATION ${QB_DATADIR}/quillbrook)
+# The ready screens, where the Open dialog finds them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/screens/ DESTINATION ${QB_DATADIR}/quillbrook/screens)
 
 # The manual pages carry the version of project() in their headers.
-foreach(page quillbrook.1 quillbrook-service.1)
+foreach(page quillbrook.1 quillbrook-service.1 quillbrook-demo.1)
     configure_file(${QB_PACKAGING_DIR}/${page}.in ${QB_PACKAGING_OUT}/${page} @ONLY)
 endforeach()
 # The changelog is history, written by hand; its newest entry must be this
@@ -42,6 +49,7 @@ endif()
 find_program(QB_GZIP gzip REQUIRED)
 set(QB_GZIPPED)
 foreach(item ${QB_PACKAGING_OUT}/quillbrook.1 ${QB_PACKAGING_OUT}/quillbrook-service.1
+             ${QB_PACKAGING_OUT}/quillbrook-demo.1
              ${QB_PACKAGING_DIR}/changelog)
     get_filename_component(name ${item} NAME)
     add_custom_command(OUTPUT ${QB_PACKAGING_OUT}/${name}.gz
@@ -51,6 +59,7 @@ foreach(item ${QB_PACKAGING_OUT}/quillbrook.1 ${QB_PACKAGING_OUT}/quillbrook-ser
 endforeach()
 add_custom_target(qb_packaging_files ALL DEPENDS ${QB_GZIPPED})
 install(FILES ${QB_PACKAGING_OUT}/quillbrook.1.gz ${QB_PACKAGING_OUT}/quillbrook-service.1.gz
+              ${QB_PACKAGING_OUT}/quillbrook-demo.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QB_PACKAGING_DIR}/copyright ${QB_PACKAGING_OUT}/changelog.gz
               ${PROJECT_SOURCE_DIR}/docs/deploy.md
@@ -78,7 +87,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "filters also run without a window, from scripts and schedulers.\n"
     "\n"
     "The package includes quillbrook-service, a reference stock service with\n"
-    "demo data, and a systemd unit for it that is not enabled.")
+    "demo data, quillbrook-demo, which runs both on the demo market with a\n"
+    "ready screen open, ready screens to start from, and a systemd unit for\n"
+    "the service that is not enabled.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

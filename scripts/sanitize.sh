@@ -7,7 +7,11 @@
 #              anonymous and verified transports with the shared TLS sessions)
 #              and the service tests (the network layer and its workers among
 #              them) only: the widget programs add nothing there and TSan
-#              slows them ten-fold.
+#              slows them ten-fold.  The ready screens tests stay out of it
+#              (the preset's filter): Qt starts programs with a vfork-style
+#              clone whose child runs our instrumented code in this process's
+#              memory, which leaves ThreadSanitizer with a corrupt picture of
+#              the parent; those tests only run programs.
 # QB_SANITIZE_ONLY=asan or =tsan runs one half; QB_JOBS caps the parallelism.
 # Extra arguments go to both configure steps, such as
 # -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
