@@ -8,6 +8,7 @@
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
 #include "grid/TStringGridEx.h"
+#include "protocol/StockServiceMethods.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
@@ -29,8 +30,6 @@
 #include <vector>
 
 namespace {
-
-const char* const SitesMethod = "StockService.GetStockInfoSites";
 
 // The error as the window's error box would show it.
 void ReportCurrentError() {
@@ -184,11 +183,13 @@ int THeadlessRunner::ListSites() {
     try {
         // The window's start-up goes on silently without sites; here the
         // reason matters, so the call is made in the session directly.
-        if (!service.CallInSession(SitesMethod, nullptr, [&names](TXrValue& result) {
-                const TXrArray& sites = ResultArray(&result, SitesMethod);
-                for (int i = 1; i <= sites.Count(); ++i)
-                    names.push_back(sites.StringItem(i));
-            }))
+        if (!service.CallInSession(
+                StockServiceMethod::GetStockInfoSites, nullptr, [&names](TXrValue& result) {
+                    const TXrArray& sites =
+                        ResultArray(&result, StockServiceMethod::GetStockInfoSites);
+                    for (int i = 1; i <= sites.Count(); ++i)
+                        names.push_back(sites.StringItem(i));
+                }))
             return hsService;
     } catch (...) {
         ReportCurrentError();

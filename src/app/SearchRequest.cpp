@@ -8,6 +8,9 @@
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "grid/TStringGridEx.h"
+#include "protocol/FindStocksValues.h"
+#include "protocol/ServiceResult.h"
+#include "protocol/StockServiceMethods.h"
 #include "support/DayNumbers.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
@@ -23,65 +26,39 @@
 
 namespace {
 
-const char* const FindStocksMethod = "StockService.FindStocks";
-
-void AddCriterion(TXrArray& columns, TFilterValuePanel& panel, QString& message) {
-    TXrStruct& criterion = columns.AddStruct();
-    criterion.AddString("ColumnName", panel.ColumnName());
-    if (panel.GetUsage() == fuDisplayOnly) {
-        criterion.AddInteger("FilterType", ctDisplayOnly);
-        return;
-    }
+TCriterion Criterion(TFilterValuePanel& panel, QString& message) {
+    const std::string& column = panel.ColumnName();
+    if (panel.GetUsage() == fuDisplayOnly)
+        return TCriterion::DisplayOnly(column);
     switch (panel.Kind()) {
     case pkRange: {
         auto& range = static_cast<TRangePanel&>(panel);
-        criterion.AddInteger("FilterType", ctRange);
-        criterion.AddDouble("MinValue", range.Minimum());
-        criterion.AddDouble("MaxValue", range.Maximum());
-        break;
+        return TCriterion::Range(column, range.Minimum(), range.Maximum());
     }
     case pkRelative: {
         auto& relative = static_cast<TRelativePanel&>(panel);
-        criterion.AddInteger("FilterType", ctRelative);
-        criterion.AddBoolean("HigherThan", relative.HigherThan());
-        criterion.AddDouble("RelativeValue", relative.Percentage());
-        criterion.AddString("RelativeColumn", relative.RelativeColumn());
-        break;
+        return TCriterion::Relative(column, relative.HigherThan(), relative.Percentage(),
+                                    relative.RelativeColumn());
     }
     case pkDateRange: {
         auto& dates = static_cast<TDateRangePanel&>(panel);
-        criterion.AddInteger("FilterType", ctDateRange);
-        criterion.AddDateTime("MinDate", qb::QDateToDayNumber(dates.Minimum().date()), 0);
-        criterion.AddDateTime("MaxDate", qb::QDateToDayNumber(dates.Maximum().date()), 0);
-        break;
+        return TCriterion::DateRange(column, qb::QDateToDayNumber(dates.Minimum().date()),
+                                     qb::QDateToDayNumber(dates.Maximum().date()));
     }
     case pkChoice:
-    case pkManualList: {
-        auto& choice = static_cast<TChoicePanel&>(panel);
-        const bool manual = panel.Kind() == pkManualList;
-        criterion.AddInteger("FilterType", ctValueList);
-        TXrArray& values = criterion.AddArray("ValueList");
-        criterion.AddInteger("ValueListDataType", 1);
-        // A typed list counts every item, a fixed list only the selected ones.
-        for (const std::string& item : manual ? choice.Items() : choice.SelectedItems())
-            values.AddStruct().AddString("StringValue", item);
-        if (values.Count() == 0)
-            message =
-                TranslateText(manual ? QStringLiteral("Please add one or more value in %1 filter")
-                                     : QStringLiteral("Please select values in %1 filter"))
-                    .arg(panel.GetCaption());
+    case pkManualList:
         break;
     }
-    }
-}
-
-void AddSymbols(TXrArray& symbols, const TChoicePanel& panel) {
-    for (const std::string& item : panel.Items()) {
-        const auto [country, symbol] = SplitSymbolItem(item);
-        TXrStruct& entry = symbols.AddStruct();
-        entry.AddString("Country", country);
-        entry.AddString("Symbol", symbol);
-    }
+    auto& choice = static_cast<TChoicePanel&>(panel);
+    const bool manual = panel.Kind() == pkManualList;
+    // A typed list counts every item, a fixed list only the selected ones.
+    TCriterion criterion =
+        TCriterion::ValueList(column, manual ? choice.Items() : choice.SelectedItems());
+    if (criterion.Values.empty())
+        message = TranslateText(manual ? QStringLiteral("Please add one or more value in %1 filter")
+                                       : QStringLiteral("Please select values in %1 filter"))
+                      .arg(panel.GetCaption());
+    return criterion;
 }
 
 bool IsDateColumn(const std::string& name) {
@@ -133,23 +110,24 @@ QString ResultDateText(const std::string& text) {
 std::unique_ptr<TXrStruct> BuildFindStocksRequest(const TFilterFm& editor, const QDate& tradeDate,
                                                   QString& message) {
     message.clear();
-    auto request = std::make_unique<TXrStruct>();
-    request->AddDateTime("TradeDate", qb::QDateToDayNumber(tradeDate), 0);
-    TXrArray& columns = request->AddArray("Columns");
-    TXrArray& symbols = request->AddArray("Symbols");
+    TFindStocksRequest request{qb::QDateToDayNumber(tradeDate)};
     for (QTreeWidgetItemIterator it(editor.TreeView()); *it; ++it) {
         TFilterValuePanel* panel = TFilterFm::NodePanel(*it);
         if (!panel || panel->GetUsage() == fuNotUsed)
             continue;
         const bool choice = panel->Kind() == pkChoice || panel->Kind() == pkManualList;
-        if (choice && panel->ColumnName() == "SYMBOL")
-            AddSymbols(symbols, static_cast<const TChoicePanel&>(*panel));
-        else
-            AddCriterion(columns, *panel, message);
+        if (choice && panel->ColumnName() == "SYMBOL") {
+            for (const std::string& item : static_cast<const TChoicePanel&>(*panel).Items()) {
+                const auto [country, symbol] = SplitSymbolItem(item);
+                request.Symbols.push_back({country, symbol});
+            }
+        } else {
+            request.Criteria.push_back(Criterion(*panel, message));
+        }
         if (!message.isEmpty())
             return nullptr;
     }
-    return request;
+    return FindStocksRequestValue(request);
 }
 
 bool ValidateFilter(const TFilterFm& editor, const QDate& tradeDate) {
@@ -170,8 +148,14 @@ bool ValidateFilter(const TFilterFm& editor, const QDate& tradeDate) {
 void FillResultsGrid(TFilterFm& editor, const TXrStruct& response,
                      const std::function<void()>& hideProgress) {
     TStringGridEx* grid = editor.ResultsGrid();
-    const int rowCount = response.GetArray("Results").Count();
-    if (rowCount == 0) {
+    TFindStocksResult result;
+    std::exception_ptr failure;
+    try {
+        ReadFindStocksResult(response, result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure && result.Rows.empty()) {
         grid->hide();
         if (hideProgress)
             hideProgress();
@@ -179,58 +163,45 @@ void FillResultsGrid(TFilterFm& editor, const TXrStruct& response,
             "Your filter does not match any stock.\rPlease make your filter less selective.")));
         return;
     }
-    if (const TXrValue* truncated = response.Find("ResultsTruncated");
-        truncated && response.GetBoolean("ResultsTruncated")) {
+    if (result.Truncated) {
         if (hideProgress)
             hideProgress();
         ShowInformationBox(TranslateText(QStringLiteral("Please make your filter more selective."
                                                         "\rOnly the first %1 matches will be "
                                                         "displayed."))
-                               .arg(rowCount));
+                               .arg(static_cast<int>(result.Rows.size())));
     }
-    const TXrArray& names = response.GetArray("ColumnNames");
-    const TXrArray& results = response.GetArray("Results");
-    grid->show();
-    const int colCount = names.Count();
-    std::vector<std::vector<std::string>> table(std::size_t(rowCount) + 1,
-                                                std::vector<std::string>(std::size_t(colCount)));
-    std::vector<std::string> columnNames;
-    std::vector<int> widths;
-    const QFontMetrics metrics(grid->font());
-    for (int i = 0; i < colCount; ++i) {
-        columnNames.push_back(names.StringItem(i + 1));
-        const std::string caption = editor.ColumnCaption(columnNames.back());
-        table[0][std::size_t(i)] = caption;
-        widths.push_back(columnNames.back() == "INDUSTRY"
-                             ? 100
-                             : metrics.horizontalAdvance(qb::FromAnsi(caption)) + 5);
-    }
-    // Whatever was read before a failure is shown: the grid is set in any case.
-    auto show = [&] {
+    // Whatever was read before a failure is shown: once the column names are
+    // known the grid is set in any case.
+    if (!result.Rows.empty()) {
+        grid->show();
+        const int colCount = static_cast<int>(result.ColumnNames.size());
+        const int rowCount = static_cast<int>(result.Rows.size());
+        std::vector<std::vector<std::string>> table;
+        table.reserve(result.Rows.size() + 1);
+        std::vector<std::string>& header = table.emplace_back();
+        std::vector<int> widths;
+        const QFontMetrics metrics(grid->font());
+        for (const std::string& name : result.ColumnNames) {
+            header.push_back(editor.ColumnCaption(name));
+            widths.push_back(name == "INDUSTRY"
+                                 ? 100
+                                 : metrics.horizontalAdvance(qb::FromAnsi(header.back())) + 5);
+        }
+        for (std::vector<std::string>& row : result.Rows) {
+            for (int i = 0; i < colCount; ++i)
+                if (IsDateColumn(result.ColumnNames[std::size_t(i)]))
+                    row[std::size_t(i)] = qb::ToAnsi(ResultDateText(row[std::size_t(i)]));
+            table.push_back(std::move(row));
+        }
         grid->SetRowCount(rowCount + 1);
         grid->SetColCount(colCount);
         grid->SetTable(table);
         for (int i = 0; i < colCount; ++i)
             grid->SetColWidths(i, widths[std::size_t(i)]);
-    };
-    try {
-        for (int r = 1; r <= rowCount; ++r) {
-            auto* row = dynamic_cast<const TXrArray*>(results.Item(r));
-            if (!row)
-                throw Exception("Invalid type conversion: result row " + std::to_string(r) +
-                                " is not an array.");
-            for (int i = 0; i < colCount; ++i) {
-                const std::string& text = row->StringItem(i + 1);
-                table[std::size_t(r)][std::size_t(i)] = IsDateColumn(columnNames[std::size_t(i)])
-                                                            ? qb::ToAnsi(ResultDateText(text))
-                                                            : text;
-            }
-        }
-    } catch (...) {
-        show();
-        throw;
     }
-    show();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SearchStocks(TStockServiceClient& service, TFilterFm& editor, const QDate& tradeDate,
@@ -252,8 +223,9 @@ void SearchStocks(TStockServiceClient& service, TFilterFm& editor, const QDate& 
             if (!request)
                 throw Exception(qb::ToAnsi(message));
             params.Add(std::move(request));
-            std::unique_ptr<TXrValue> result = service.CallInThread(FindStocksMethod, params);
-            const TXrStruct& response = ResultStruct(result.get(), FindStocksMethod);
+            std::unique_ptr<TXrValue> result =
+                service.CallInThread(StockServiceMethod::FindStocks, params);
+            const TXrStruct& response = ResultStruct(result.get(), StockServiceMethod::FindStocks);
             CheckResultError(response);
             FillResultsGrid(editor, response, hide);
         }

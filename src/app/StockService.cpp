@@ -1,11 +1,11 @@
 #include "app/StockService.h"
 
 #include "app/ServerSettings.h"
+#include "protocol/StockServiceMethods.h"
 #include "support/AppEnvironment.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/Dialogs.h"
-#include "xmlrpc/Faults.h"
 #include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/XrValues.h"
 
@@ -15,20 +15,10 @@
 
 namespace {
 
-const char* const OpenSessionMethod = "StockService.OpenSession";
-const char* const CloseSessionMethod = "StockService.CloseSession";
-const char* const SitesMethod = "StockService.GetStockInfoSites";
-const char* const UrlMethod = "StockService.GetStockInfoURL";
-
 std::string MessageOf(const std::exception& e) {
     if (auto* own = dynamic_cast<const Exception*>(&e))
         return own->Message();
     return e.what();
-}
-
-[[noreturn]] void InvalidResult(const std::string& method, const char* expected) {
-    throw Exception("Invalid type conversion: the result of " + method + " is not " + expected +
-                    ".");
 }
 
 void ShowError(const std::string& text) {
@@ -36,27 +26,6 @@ void ShowError(const std::string& text) {
 }
 
 } // namespace
-
-void CheckResultError(const TXrStruct& result) {
-    if (!result.GetBoolean("Error"))
-        return;
-    throw Exception(std::to_string(result.GetInteger("ErrorCode")) + ", " +
-                    result.GetString("ErrorMessage"));
-}
-
-TXrStruct& ResultStruct(TXrValue* result, const std::string& method) {
-    auto* value = dynamic_cast<TXrStruct*>(result);
-    if (!value)
-        InvalidResult(method, "a struct");
-    return *value;
-}
-
-TXrArray& ResultArray(TXrValue* result, const std::string& method) {
-    auto* value = dynamic_cast<TXrArray*>(result);
-    if (!value)
-        InvalidResult(method, "an array");
-    return *value;
-}
 
 TStockServiceClient::TStockServiceClient(std::string serverHost, int serverPort, TAccount account)
     : ServerHost(std::move(serverHost)), ServerPort(serverPort), Account(std::move(account)) {}
@@ -107,10 +76,11 @@ std::string TStockServiceClient::OpenSession() {
         TXrArray params;
         params.AddString(Account.UserName);
         params.AddString(Account.Password);
-        std::unique_ptr<TXrValue> result = RaiseIfFault(Call(OpenSessionMethod, params, false));
+        std::unique_ptr<TXrValue> result = Call(StockServiceMethod::OpenSession, params, false);
         auto* text = dynamic_cast<TXrString*>(result.get());
         if (!text)
-            InvalidResult(OpenSessionMethod, "a string");
+            throw Exception("Invalid type conversion: the result of " +
+                            std::string(StockServiceMethod::OpenSession) + " is not a string.");
         token = text->Value;
     } catch (const ETransportError& e) {
         const QString text =
@@ -134,7 +104,7 @@ void TStockServiceClient::CloseSession(const std::string& token) {
     try {
         TXrArray params;
         params.AddString(token);
-        RaiseIfFault(Call(CloseSessionMethod, params, false));
+        Call(StockServiceMethod::CloseSession, params, false);
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
@@ -154,7 +124,7 @@ std::unique_ptr<TXrValue> TStockServiceClient::CallInThread(const std::string& m
     }
     if (SetWindowEnabled)
         SetWindowEnabled(true);
-    return RaiseIfFault(std::move(result));
+    return result;
 }
 
 bool TStockServiceClient::CallInSession(const std::string& method,
@@ -184,8 +154,8 @@ bool TStockServiceClient::CallInSession(const std::string& method,
 std::optional<std::vector<std::string>> TStockServiceClient::GetStockInfoSites() {
     std::optional<std::vector<std::string>> names;
     try {
-        CallInSession(SitesMethod, nullptr, [&](TXrValue& result) {
-            const TXrArray& sites = ResultArray(&result, SitesMethod);
+        CallInSession(StockServiceMethod::GetStockInfoSites, nullptr, [&](TXrValue& result) {
+            const TXrArray& sites = ResultArray(&result, StockServiceMethod::GetStockInfoSites);
             std::vector<std::string> list;
             list.reserve(std::size_t(sites.Count()));
             for (int i = 1; i <= sites.Count(); ++i)
@@ -206,7 +176,7 @@ std::string TStockServiceClient::GetStockInfoURL(const std::string& country,
     std::string address;
     try {
         CallInSession(
-            UrlMethod,
+            StockServiceMethod::GetStockInfoURL,
             [&](TXrArray& params) {
                 params.AddString(country);
                 params.AddString(symbol);
@@ -214,7 +184,7 @@ std::string TStockServiceClient::GetStockInfoURL(const std::string& country,
                 params.AddString(siteName);
             },
             [&](TXrValue& result) {
-                TXrStruct& answer = ResultStruct(&result, UrlMethod);
+                TXrStruct& answer = ResultStruct(&result, StockServiceMethod::GetStockInfoURL);
                 CheckResultError(answer);
                 address = answer.GetString("URL");
             });

@@ -6,6 +6,7 @@
 // through ShowErrorBox where the operation says so.
 #include "app/Account.h"
 #include "app/TlsSettings.h"
+#include "protocol/ServiceResult.h"
 #include "xmlrpc/Transport.h"
 
 #include <QString>
@@ -21,15 +22,6 @@ class QWidget;
 class TXrArray;
 class TXrStruct;
 class TXrValue;
-
-// Fails with the service's own error ("17, Bad symbol") when "Error" is true;
-// a missing or non-boolean "Error" is itself an error.
-void CheckResultError(const TXrStruct& result);
-
-// The result of `method` as the shape it must have; anything else fails as an
-// invalid type conversion.
-TXrStruct& ResultStruct(TXrValue* result, const std::string& method);
-TXrArray& ResultArray(TXrValue* result, const std::string& method);
 
 class TStockServiceClient {
 public:

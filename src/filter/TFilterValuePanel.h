@@ -22,15 +22,6 @@ class TFilterFm;
 // The selected item of the "Filter usage" group; "FilterUsage" in filter files.
 enum TFilterUsage { fuNotUsed = 0, fuDisplayOnly = 1, fuUseFilter = 2 };
 
-// "FilterType" of a criterion in search requests; numbered unlike TPanelKind.
-enum TCriterionType {
-    ctDisplayOnly = 0,
-    ctRange = 1,
-    ctRelative = 2,
-    ctValueList = 3,
-    ctDateRange = 4
-};
-
 // Called by every value control on each change; the editor's FieldChange.
 using TFieldChangeEvent = std::function<void(QObject* sender)>;
 
