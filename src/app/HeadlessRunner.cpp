@@ -101,7 +101,7 @@ int THeadlessRunner::Search(const QString& filterFile, const QDate& tradeDate,
         return hsFileError;
     }
     TFilterFm& editor = *document.FilterFm();
-    if (!ValidateFilter(editor, tradeDate))
+    if (!ValidateFilter(editor.Filter(), tradeDate))
         return hsRefused;
 
     TStockServiceClient service = TStockServiceClient::ForWindow(nullptr, FSettingsFile);

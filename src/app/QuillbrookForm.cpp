@@ -512,7 +512,7 @@ void TQuillbrookForm::SearchBtnClick() {
         return;
     TFilterFm& editor = *tab->Document->FilterFm();
     const QDate tradeDate = SearchDatePicker->date();
-    if (!ValidateFilter(editor, tradeDate))
+    if (!ValidateFilter(editor.Filter(), tradeDate))
         return;
     TStockServiceClient service = StockService();
     TSearchProgress progress;

@@ -1,13 +1,11 @@
 #include "app/SearchRequest.h"
 
 #include "app/StockService.h"
-#include "filter/TChoicePanel.h"
-#include "filter/TChoicePanelManualList.h"
-#include "filter/TDateRangePanel.h"
 #include "filter/TFilterFm.h"
-#include "filter/TRangePanel.h"
-#include "filter/TRelativePanel.h"
 #include "grid/TStringGridEx.h"
+#include "model/FieldCatalogue.h"
+#include "model/FilterModel.h"
+#include "model/FilterRequest.h"
 #include "protocol/FindStocksValues.h"
 #include "protocol/ServiceResult.h"
 #include "protocol/StockServiceMethods.h"
@@ -19,51 +17,10 @@
 
 #include <QFontMetrics>
 #include <QLocale>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <vector>
 
 namespace {
-
-TCriterion Criterion(TFilterValuePanel& panel, QString& message) {
-    const std::string& column = panel.ColumnName();
-    if (panel.GetUsage() == fuDisplayOnly)
-        return TCriterion::DisplayOnly(column);
-    switch (panel.Kind()) {
-    case pkRange: {
-        auto& range = static_cast<TRangePanel&>(panel);
-        return TCriterion::Range(column, range.Minimum(), range.Maximum());
-    }
-    case pkRelative: {
-        auto& relative = static_cast<TRelativePanel&>(panel);
-        return TCriterion::Relative(column, relative.HigherThan(), relative.Percentage(),
-                                    relative.RelativeColumn());
-    }
-    case pkDateRange: {
-        auto& dates = static_cast<TDateRangePanel&>(panel);
-        return TCriterion::DateRange(column, qb::QDateToDayNumber(dates.Minimum().date()),
-                                     qb::QDateToDayNumber(dates.Maximum().date()));
-    }
-    case pkChoice:
-    case pkManualList:
-        break;
-    }
-    auto& choice = static_cast<TChoicePanel&>(panel);
-    const bool manual = panel.Kind() == pkManualList;
-    // A typed list counts every item, a fixed list only the selected ones.
-    TCriterion criterion =
-        TCriterion::ValueList(column, manual ? choice.Items() : choice.SelectedItems());
-    if (criterion.Values.empty())
-        message = TranslateText(manual ? QStringLiteral("Please add one or more value in %1 filter")
-                                       : QStringLiteral("Please select values in %1 filter"))
-                      .arg(panel.GetCaption());
-    return criterion;
-}
-
-bool IsDateColumn(const std::string& name) {
-    return name == "DIVIDENDDATE" || name == "EXDIVIDENDDATE";
-}
 
 int DigitsAt(const std::string& text, std::size_t start, std::size_t count) {
     int value = 0;
@@ -76,21 +33,6 @@ int DigitsAt(const std::string& text, std::size_t start, std::size_t count) {
 }
 
 } // namespace
-
-std::pair<std::string, std::string> SplitSymbolItem(std::string_view item) {
-    std::vector<std::string> runs;
-    std::size_t start = 0;
-    while (start <= item.size() && runs.size() < 2) {
-        std::size_t end = item.find(':', start);
-        if (end == std::string_view::npos)
-            end = item.size();
-        if (end > start)
-            runs.emplace_back(item.substr(start, end - start));
-        start = end + 1;
-    }
-    runs.resize(2);
-    return {runs[0], runs[1]};
-}
 
 QString ResultDateText(const std::string& text) {
     // Picture "yyyy-mm-dd".
@@ -107,42 +49,11 @@ QString ResultDateText(const std::string& text) {
     return qb::FromAnsi(text);
 }
 
-std::unique_ptr<TXrStruct> BuildFindStocksRequest(const TFilterFm& editor, const QDate& tradeDate,
-                                                  QString& message) {
-    message.clear();
-    TFindStocksRequest request{qb::QDateToDayNumber(tradeDate)};
-    for (QTreeWidgetItemIterator it(editor.TreeView()); *it; ++it) {
-        TFilterValuePanel* panel = TFilterFm::NodePanel(*it);
-        if (!panel || panel->GetUsage() == fuNotUsed)
-            continue;
-        const bool choice = panel->Kind() == pkChoice || panel->Kind() == pkManualList;
-        if (choice && panel->ColumnName() == "SYMBOL") {
-            for (const std::string& item : static_cast<const TChoicePanel&>(*panel).Items()) {
-                const auto [country, symbol] = SplitSymbolItem(item);
-                request.Symbols.push_back({country, symbol});
-            }
-        } else {
-            request.Criteria.push_back(Criterion(*panel, message));
-        }
-        if (!message.isEmpty())
-            return nullptr;
-    }
-    return FindStocksRequestValue(request);
-}
-
-bool ValidateFilter(const TFilterFm& editor, const QDate& tradeDate) {
-    QString message;
-    const std::unique_ptr<TXrStruct> request = BuildFindStocksRequest(editor, tradeDate, message);
-    if (!request) {
-        ShowInformationBox(message);
-        return false;
-    }
-    if (request->GetArray("Columns").Count() == 0) {
-        ShowInformationBox(TranslateText(
-            QStringLiteral("Please select at least one filter parameter or display column")));
-        return false;
-    }
-    return true;
+bool ValidateFilter(const TFilterModel& filter, const QDate& tradeDate) {
+    const TFilterRequest check = CheckFilter(filter, tradeDate);
+    if (!check.Request)
+        ShowInformationBox(qb::FromAnsi(check.Message));
+    return check.Request.has_value();
 }
 
 void FillResultsGrid(TFilterFm& editor, const TXrStruct& response,
@@ -183,7 +94,7 @@ void FillResultsGrid(TFilterFm& editor, const TXrStruct& response,
         std::vector<int> widths;
         const QFontMetrics metrics(grid->font());
         for (const std::string& name : result.ColumnNames) {
-            header.push_back(editor.ColumnCaption(name));
+            header.push_back(ColumnCaption(name));
             widths.push_back(name == "INDUSTRY"
                                  ? 100
                                  : metrics.horizontalAdvance(qb::FromAnsi(header.back())) + 5);
@@ -218,11 +129,10 @@ void SearchStocks(TStockServiceClient& service, TFilterFm& editor, const QDate& 
         if (!token.empty()) {
             TXrArray params;
             params.AddString(token);
-            QString message;
-            std::unique_ptr<TXrStruct> request = BuildFindStocksRequest(editor, tradeDate, message);
-            if (!request)
-                throw Exception(qb::ToAnsi(message));
-            params.Add(std::move(request));
+            const TFilterRequest built = BuildFindStocksRequest(editor.Filter(), tradeDate);
+            if (!built.Request)
+                throw Exception(built.Message);
+            params.Add(FindStocksRequestValue(*built.Request));
             std::unique_ptr<TXrValue> result =
                 service.CallInThread(StockServiceMethod::FindStocks, params);
             const TXrStruct& response = ResultStruct(result.get(), StockServiceMethod::FindStocks);

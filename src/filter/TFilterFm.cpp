@@ -1,6 +1,5 @@
 #include "filter/TFilterFm.h"
 
-#include "filter/FieldCatalogue.h"
 #include "filter/TChoicePanel.h"
 #include "filter/TChoicePanelManualList.h"
 #include "filter/TDateRangePanel.h"
@@ -11,6 +10,8 @@
 #include "filter/TRelativePanel.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
+#include "model/FieldCatalogue.h"
+#include "model/FilterModel.h"
 #include "support/ReplaceFile.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
@@ -44,10 +45,25 @@ TStockInfoURLLookup& StockInfoURLLookup() {
     return lookup;
 }
 
+// Hides a widget for a while and shows it again on every path out.
+class THiddenWhile {
+public:
+    explicit THiddenWhile(QWidget* widget) : FWidget(widget), FWasHidden(widget->isHidden()) {
+        FWidget->hide();
+    }
+    ~THiddenWhile() { FWidget->setHidden(FWasHidden); }
+    THiddenWhile(const THiddenWhile&) = delete;
+    THiddenWhile& operator=(const THiddenWhile&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWasHidden;
+};
+
 } // namespace
 
-TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
-    : QObject(nullptr), FMainForm(mainForm), FSiteNames(siteNames) {
+TFilterFm::TFilterFm(TFilterModel& filter, QWidget* mainForm, const QStringList& siteNames)
+    : QObject(nullptr), FFilter(filter), FMainForm(mainForm), FSiteNames(siteNames) {
     FMainPanel = new QWidget;
     FMainPanel->setAutoFillBackground(true);
     QPalette palette = FMainPanel->palette();
@@ -87,7 +103,20 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     FTreeViewport = FTreeView->viewport();
     FTreeViewport->installEventFilter(this);
     connect(FTreeView, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeViewChange(current); });
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                TreeViewChange(current);
+                const TFilterValuePanel* panel = NodePanel(current);
+                FFilter.SetSelectedField(panel ? panel->Field() : -1);
+            });
+    auto expanded = [this](QTreeWidgetItem* node, bool open) {
+        const auto at = std::find(FCategoryNodes.begin(), FCategoryNodes.end(), node);
+        if (at != FCategoryNodes.end())
+            FFilter.SetCategoryExpanded(static_cast<int>(at - FCategoryNodes.begin()), open);
+    };
+    connect(FTreeView, &QTreeWidget::itemExpanded, this,
+            [expanded](QTreeWidgetItem* node) { expanded(node, true); });
+    connect(FTreeView, &QTreeWidget::itemCollapsed, this,
+            [expanded](QTreeWidgetItem* node) { expanded(node, false); });
 
     FGridSplitter = new TGridSplitter(FFilterPanel, FilterPanelMinHeight, FMainPanel);
 
@@ -108,13 +137,18 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     BuildResultsMenu();
     connect(FMainPanel.data(), &QObject::destroyed, this, [this] {
         FPanels.clear();
+        FCategoryNodes.clear();
         FFrontPanel = nullptr;
         FLastHintNode = nullptr;
     });
+    connect(&FFilter, &TFilterModel::UsageChanged, this, &TFilterFm::ShowNodeIcons);
+    connect(&FFilter, &TFilterModel::ViewStateChanged, this, &TFilterFm::ShowViewState);
+    connect(&FFilter, &TFilterModel::Reset, this, &TFilterFm::ShowFilter);
 }
 
 TFilterFm::~TFilterFm() {
-    FDestroying = true;
+    // Nothing the widgets do while they go reaches the filter.
+    disconnect(&FFilter, nullptr, this, nullptr);
     // The main window may have destroyed the panel already.
     if (FMainPanel) {
         disconnect(FTreeView, nullptr, this, nullptr);
@@ -233,61 +267,96 @@ void TFilterFm::ExportToTextClick() {
 
 void TFilterFm::BuildFieldTree() {
     const auto& categories = TFieldCatalogue::Categories();
-    const std::vector<TFieldDef> fields = TFieldCatalogue::ForEditor();
-    std::vector<QTreeWidgetItem*> categoryNodes;
     for (const TFieldCategory& category : categories) {
         auto* node = new QTreeWidgetItem(FTreeView, {TranslateText(Ansi(category.Name))});
         node->setData(0, ImageRole, category.IconNumber);
         node->setIcon(0, TreeImage(category.IconNumber));
-        categoryNodes.push_back(node);
+        FCategoryNodes.push_back(node);
     }
-    for (const TFieldDef& field : fields) {
-        QTreeWidgetItem* parent = categoryNodes.at(field.Category);
-        const int icon = categories.at(field.Category).IconNumber;
-        auto* node = new QTreeWidgetItem(parent, {TranslateText(Ansi(field.Caption))});
+    for (int field = 0; field < FFilter.FieldCount(); ++field) {
+        const TFieldDef& def = FFilter.Field(field);
+        QTreeWidgetItem* parent = FCategoryNodes.at(static_cast<std::size_t>(def.Category));
+        const int icon = categories.at(static_cast<std::size_t>(def.Category)).IconNumber;
+        auto* node = new QTreeWidgetItem(parent, {TranslateText(Ansi(def.Caption))});
         node->setData(0, ImageRole, icon);
         node->setIcon(0, TreeImage(icon));
 
         TPanelArgs args;
         args.Parent = FFieldPanel;
         args.FilterFm = this;
-        args.ColumnName = field.ColumnName;
-        args.Caption = TranslateText(Ansi(field.Caption));
-        args.Description = TranslateText(Ansi(field.Description));
-        args.OnChange = [this](QObject* sender) { FieldChange(sender); };
+        args.Filter = &FFilter;
+        args.Field = field;
         args.Node = node;
 
         TFilterValuePanel* panel = nullptr;
-        switch (field.Kind) {
+        switch (def.Kind) {
         case pkRange:
-            panel = new TRangePanel(args, field.LowerBound, field.UpperBound, field.LowerBound,
-                                    field.UpperBound);
+            panel = new TRangePanel(args);
             break;
         case pkDateRange:
-            panel = new TDateRangePanel(args, field.LowerDate, field.UpperDate, field.LowerDate,
-                                        field.UpperDate);
+            panel = new TDateRangePanel(args);
             break;
         case pkRelative:
-            panel =
-                new TRelativePanel(args, TranslateText(Ansi(field.RelativeCaption)),
-                                   field.DefaultPercentage, field.HigherThan, field.RelativeColumn);
+            panel = new TRelativePanel(args);
             break;
         case pkChoice:
-            panel = new TChoicePanel(args, field.ChoiceValues);
+            panel = new TChoicePanel(args);
             break;
         case pkManualList:
-            panel = new TChoicePanelManualList(args, {});
+            panel = new TChoicePanelManualList(args);
             break;
         }
         node->setData(0, PanelRole, QVariant::fromValue(static_cast<void*>(panel)));
         FPanels.push_back(panel);
     }
-    for (QTreeWidgetItem* category : categoryNodes) {
+    for (QTreeWidgetItem* category : FCategoryNodes) {
         SetNodeActive(category, false);
         for (int i = 0; i < category->childCount(); ++i)
             SetNodeActive(category->child(i), false);
     }
+    ShowFilter();
     LayoutFieldPanel();
+}
+
+void TFilterFm::ShowNodeIcons(int field) {
+    if (field < 0 || field >= static_cast<int>(FPanels.size()))
+        return;
+    QTreeWidgetItem* node = FPanels[static_cast<std::size_t>(field)]->Node();
+    SetNodeActive(node, IsNodeUsed(node));
+    if (QTreeWidgetItem* category = node->parent())
+        SetNodeActive(category, AnyChildUsed(category));
+}
+
+void TFilterFm::ShowViewState() {
+    for (std::size_t c = 0; c < FCategoryNodes.size(); ++c) {
+        const bool open = FFilter.CategoryExpanded(static_cast<int>(c));
+        if (FCategoryNodes[c]->isExpanded() != open)
+            FCategoryNodes[c]->setExpanded(open);
+    }
+    const int selected = FFilter.SelectedField();
+    const TFilterValuePanel* current = NodePanel(FTreeView->currentItem());
+    if (selected >= 0 && selected < static_cast<int>(FPanels.size())) {
+        if (!current || current->Field() != selected)
+            FTreeView->setCurrentItem(FPanels[static_cast<std::size_t>(selected)]->Node());
+    } else if (current) {
+        FTreeView->setCurrentItem(nullptr);
+    }
+}
+
+void TFilterFm::ShowFilter() {
+    // Like a file being read: the tree is out of sight while it changes.
+    THiddenWhile hidden(FTreeView);
+    for (int field = 0; field < static_cast<int>(FPanels.size()); ++field)
+        ShowNodeIcons(field);
+    ShowViewState();
+}
+
+bool TFilterFm::Modified() const {
+    return FFilter.Modified();
+}
+
+void TFilterFm::SetModified(bool modified) {
+    FFilter.SetModified(modified);
 }
 
 void TFilterFm::LayoutFieldPanel() {
@@ -296,24 +365,6 @@ void TFilterFm::LayoutFieldPanel() {
     FTreeView->setGeometry(0, 0, TreeWidth, height);
     for (TFilterValuePanel* panel : FPanels)
         panel->setGeometry(TreeWidth, 0, std::max(0, width - TreeWidth), height);
-}
-
-void TFilterFm::FieldChange(QObject*) {
-    if (!FDestroying)
-        FModified = true;
-}
-
-std::string TFilterFm::ColumnCaption(std::string_view columnName) const {
-    const QString name = qb::FromAnsi(columnName);
-    if (name.isEmpty())
-        return {};
-    if (name.compare(QLatin1String("CompanyName"), Qt::CaseInsensitive) == 0)
-        return "Company Name";
-    if (const TFilterValuePanel* panel = FindPanel(columnName))
-        return qb::ToAnsi(panel->GetCaption());
-    QString caption = name.toLower();
-    caption[0] = caption[0].toUpper();
-    return qb::ToAnsi(caption);
 }
 
 TFilterValuePanel* TFilterFm::FindPanel(std::string_view columnName) const {

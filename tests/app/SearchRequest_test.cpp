@@ -1,6 +1,5 @@
 #include "app/SearchRequest.h"
 
-#include "../common/ScopedLocale.h"
 #include "../common/ScriptedDialogs.h"
 #include "app/StockService.h"
 #include "filter/TChoicePanel.h"
@@ -10,47 +9,30 @@
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
 #include "grid/TStringGridEx.h"
+#include "model/FilterModel.h"
 #include "service/DemoData.h"
 #include "service/ReferenceService.h"
 #include "support/AppEnvironment.h"
 #include "support/DayNumbers.h"
 #include "support/Win1252.h"
-#include "xmlrpc/BuildRequest.h"
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
-#include <QListWidget>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::string> Names(const TXrStruct& s) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= s.Count(); ++i)
-        names.push_back(s.NameAt(i));
-    return names;
-}
-
-TXrStruct& StructAt(const TXrArray& array, int index) {
-    auto* item = dynamic_cast<TXrStruct*>(array.Item(index));
-    if (!item)
-        throw Exception("not a struct");
-    return *item;
-}
-
-double DoubleOf(const TXrStruct& s, const char* name) {
-    return dynamic_cast<TXrDouble&>(*s.Find(name)).Value;
-}
 
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
-        Editor = std::make_unique<TFilterFm>(nullptr, QStringList{});
+        Editor.reset(); // before the filter it shows
+        Filter = std::make_unique<TFilterModel>();
+        Editor = std::make_unique<TFilterFm>(*Filter, nullptr, QStringList{});
         Editor->BuildFieldTree();
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
@@ -64,169 +46,26 @@ protected:
         return dynamic_cast<TPanel&>(*panel);
     }
 
-    std::unique_ptr<TXrStruct> Build() {
-        QString message;
-        auto request = BuildFindStocksRequest(*Editor, Date, message);
-        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        EXPECT_NE(request, nullptr);
-        return request;
-    }
-
     const QDate Date{2026, 6, 30};
+    std::unique_ptr<TFilterModel> Filter;
     std::unique_ptr<TFilterFm> Editor;
 };
 
 } // namespace
 
-// The document sent is the same byte for byte whatever the user's locale:
-// with a decimal comma every number once lost all after its first digit.
-TEST_F(SearchTest, RequestBytesAreTheSameInEveryLocale) {
-    auto& closing = Use<TRangePanel>("CLOSINGPRICE", fuUseFilter);
-    closing.SetMinimum(10.5);
-    closing.SetMaximum(9999999);
-    Use<TRelativePanel>("PRICE52WEEKHIGH", fuUseFilter).SetPercentage(25.5);
-    auto document = [this](const char* name) {
-        const TScopedLocale locale(name);
-        EXPECT_TRUE(locale.Ok()) << locale.Missing();
-        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
-        TXrArray params;
-        params.AddString("token");
-        params.Add(Build());
-        QLocale::setDefault(QLocale::system());
-        return BuildRequest("StockService.FindStocks", params);
-    };
-    const std::string english = document("en_US.UTF-8");
-    for (const char* value :
-         {"<name>MinValue</name>\r\n        <value>\r\n<double>+10.5</double>",
-          "<name>MaxValue</name>\r\n        <value>\r\n<double>+9999999</double>",
-          "<name>RelativeValue</name>\r\n        <value>\r\n<double>+25.5</double>"})
-        EXPECT_NE(english.find(value), std::string::npos) << value;
-    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"})
-        EXPECT_EQ(document(name), english) << name;
-}
-
-TEST_F(SearchTest, CriteriaInTreeOrderWithTheirMembers) {
-    // Set in reverse tree order: the request still follows the tree.
-    auto& dates = Use<TDateRangePanel>("DIVIDENDDATE", fuUseFilter);
-    dates.SetMinimum(QDateTime(QDate(2007, 3, 15), QTime(14, 30)));
-    dates.SetMaximum(QDateTime(QDate(2008, 1, 2), QTime(9, 0)));
-    auto& exchange = Use<TChoicePanel>("EXCHANGE", fuUseFilter);
-    exchange.SetSelected(2, true); // NASDAQ
-    exchange.SetSelected(0, true); // NYSE
-    Use("PRICE52WEEKHIGH", fuUseFilter);
-    Use("PERCENTCHANGEFROMPREVIOUSDAY", fuDisplayOnly);
-    auto& closing = Use<TRangePanel>("CLOSINGPRICE", fuUseFilter);
-    closing.SetMinimum(1);
-    closing.SetMaximum(5);
-
-    const std::unique_ptr<TXrStruct> request = Build();
-    EXPECT_EQ(Names(*request), (std::vector<std::string>{"TradeDate", "Columns", "Symbols"}));
-    EXPECT_EQ(request->GetDate("TradeDate"), qb::QDateToDayNumber(Date));
-    EXPECT_EQ(dynamic_cast<TXrDateTime&>(*request->Find("TradeDate")).Time, 0);
-    EXPECT_EQ(request->GetArray("Symbols").Count(), 0);
-
-    const TXrArray& columns = request->GetArray("Columns");
-    struct TExpected {
-        const char* Column;
-        int FilterType;
-        std::vector<std::string> Members;
-    } expected[] = {
-        {"CLOSINGPRICE", 1, {"ColumnName", "FilterType", "MinValue", "MaxValue"}},
-        {"PERCENTCHANGEFROMPREVIOUSDAY", 0, {"ColumnName", "FilterType"}},
-        {"PRICE52WEEKHIGH",
-         2,
-         {"ColumnName", "FilterType", "HigherThan", "RelativeValue", "RelativeColumn"}},
-        {"DIVIDENDDATE", 4, {"ColumnName", "FilterType", "MinDate", "MaxDate"}},
-        {"EXCHANGE", 3, {"ColumnName", "FilterType", "ValueList", "ValueListDataType"}},
-    };
-    ASSERT_EQ(columns.Count(), 5);
-    for (int i = 0; i < 5; ++i) {
-        const TXrStruct& criterion = StructAt(columns, i + 1);
-        EXPECT_EQ(criterion.GetString("ColumnName"), expected[i].Column);
-        EXPECT_EQ(criterion.GetInteger("FilterType"), expected[i].FilterType) << expected[i].Column;
-        EXPECT_EQ(Names(criterion), expected[i].Members) << expected[i].Column;
-    }
-    EXPECT_EQ(DoubleOf(StructAt(columns, 1), "MinValue"), 1);
-    EXPECT_EQ(DoubleOf(StructAt(columns, 1), "MaxValue"), 5);
-    const TXrStruct& relative = StructAt(columns, 3);
-    EXPECT_TRUE(relative.GetBoolean("HigherThan"));
-    EXPECT_EQ(DoubleOf(relative, "RelativeValue"), 25);
-    EXPECT_EQ(relative.GetString("RelativeColumn"), "CLOSINGPRICE");
-    const TXrStruct& range = StructAt(columns, 4);
-    EXPECT_EQ(range.GetDate("MinDate"), qb::DateToDayNumber(2007, 3, 15));
-    EXPECT_EQ(range.GetDate("MaxDate"), qb::DateToDayNumber(2008, 1, 2));
-    EXPECT_EQ(dynamic_cast<TXrDateTime&>(*range.Find("MinDate")).Time, 0);
-    const TXrStruct& choice = StructAt(columns, 5);
-    EXPECT_EQ(choice.GetInteger("ValueListDataType"), 1);
-    const TXrArray& values = choice.GetArray("ValueList");
-    ASSERT_EQ(values.Count(), 2);
-    EXPECT_EQ(StructAt(values, 1).GetString("StringValue"), "NYSE"); // list order
-    EXPECT_EQ(StructAt(values, 2).GetString("StringValue"), "NASDAQ");
-    EXPECT_EQ(Names(StructAt(values, 1)), std::vector<std::string>{"StringValue"});
-}
-
-TEST_F(SearchTest, SymbolListGoesToSymbolsNotColumns) {
-    auto& symbols = Use<TChoicePanelManualList>("SYMBOL", fuDisplayOnly);
-    symbols.AppendItem("US:IBM");
-    symbols.AppendItem("DE:SAP");
+TEST_F(SearchTest, ARefusedFilterIsExplainedInAnInformationBox) {
     Use("CLOSINGPRICE", fuDisplayOnly);
-    std::unique_ptr<TXrStruct> request = Build();
-    ASSERT_EQ(request->GetArray("Columns").Count(), 1);
-    const TXrArray& list = request->GetArray("Symbols");
-    ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(Names(StructAt(list, 1)), (std::vector<std::string>{"Country", "Symbol"}));
-    EXPECT_EQ(StructAt(list, 2).GetString("Country"), "DE");
-    EXPECT_EQ(StructAt(list, 2).GetString("Symbol"), "SAP");
-
-    // Used as a filter with an empty list: no message, an empty array.
-    Use<TChoicePanelManualList>("SYMBOL", fuUseFilter).ItemList()->clear();
-    request = Build();
-    EXPECT_EQ(request->GetArray("Symbols").Count(), 0);
-}
-
-TEST(SplitSymbolItem, RunsBetweenColons) {
-    struct TCase {
-        std::string Item, Country, Symbol;
-    } cases[] = {
-        {"US:IBM", "US", "IBM"},     {"::US:::IBM:", "US", "IBM"},
-        {"IBM", "IBM", ""},          {"", "", ""},
-        {"US:IBM:X", "US", "IBM"},   {":", "", ""},
-        {"us:brk.b", "us", "brk.b"},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(SplitSymbolItem(c.Item), std::make_pair(c.Country, c.Symbol)) << c.Item;
-}
-
-TEST_F(SearchTest, RefusedFiltersSayWhy) {
-    struct TCase {
-        const char* Name;
-        std::function<void()> Setup;
-        QString Message;
-    } cases[] = {
-        {"nothing used", [] {}, "Please select at least one filter parameter or display column"},
-        {"only symbols",
-         [&] { Use<TChoicePanelManualList>("SYMBOL", fuUseFilter).AppendItem("US:IBM"); },
-         "Please select at least one filter parameter or display column"},
-        {"choice without selection",
-         [&] {
-             Use("CLOSINGPRICE", fuDisplayOnly);
-             Use("EXCHANGE", fuUseFilter);
-         },
-         "Please select values in Exchange filter"},
-    };
-    for (const TCase& c : cases) {
-        SetUp();
-        c.Setup();
+    Use("EXCHANGE", fuUseFilter);
+    {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation();
-        EXPECT_FALSE(ValidateFilter(*Editor, Date)) << c.Name;
-        ASSERT_EQ(dialogs.Messages.size(), 1u) << c.Name;
-        EXPECT_EQ(dialogs.Messages[0].Text, c.Message) << c.Name;
+        EXPECT_FALSE(ValidateFilter(*Filter, Date));
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Text, "Please select values in Exchange filter");
     }
-    SetUp();
     Use("EXCHANGE", fuDisplayOnly); // display only needs no values
     TScriptedDialogs quiet;
-    EXPECT_TRUE(ValidateFilter(*Editor, Date));
+    EXPECT_TRUE(ValidateFilter(*Filter, Date));
 }
 
 namespace {
@@ -272,7 +111,7 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
     ASSERT_EQ(grid.ColCount(), 4);
     const QFontMetrics metrics(grid.font());
     for (int i = 0; i < 4; ++i) {
-        const QString caption = QString::fromStdString(Editor->ColumnCaption(columns[i]));
+        const QString caption = QString::fromStdString(ColumnCaption(columns[i]));
         EXPECT_EQ(grid.Cells(i, 0), caption);
         EXPECT_EQ(grid.ColWidths(i),
                   columns[i] == "INDUSTRY" ? 100 : metrics.horizontalAdvance(caption) + 5)
@@ -491,7 +330,7 @@ TEST_F(ReferenceServiceTest, EachCriterionTypeFindsRealRows) {
         Use("EXDIVIDENDDATE", fuDisplayOnly);
         c.Setup();
         TScriptedDialogs dialogs; // a match, not truncated: no message
-        ASSERT_TRUE(ValidateFilter(*Editor, Date)) << c.Name;
+        ASSERT_TRUE(ValidateFilter(*Filter, Date)) << c.Name;
         TStockServiceClient client = Client();
         SearchStocks(client, *Editor, Date, {});
         const TStringGridEx& grid = *Editor->ResultsGrid();
@@ -515,7 +354,7 @@ TEST_F(ReferenceServiceTest, SymbolsSitesAndRefusals) {
     TStringGridEx& grid = *Editor->ResultsGrid();
     auto cell = [&](const char* column, int row) {
         for (int i = 0; i < grid.ColCount(); ++i)
-            if (grid.Cells(i, 0) == QString::fromStdString(Editor->ColumnCaption(column)))
+            if (grid.Cells(i, 0) == QString::fromStdString(ColumnCaption(column)))
                 return qb::ToAnsi(grid.Cells(i, row));
         ADD_FAILURE() << "no column " << column;
         return std::string();

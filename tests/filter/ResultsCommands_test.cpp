@@ -1,6 +1,7 @@
 #include "filter/TFilterFm.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
+#include "model/FilterModel.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 
@@ -35,12 +36,15 @@ struct ResultsCommandsTest : ::testing::Test {
     std::vector<Lookup> Lookups;
     std::string Address = "https://info.example/us/msft";
     TBrowser Browser;
+    std::unique_ptr<TFilterModel> Filter;
     std::unique_ptr<TFilterFm> Editor;
     QTemporaryDir Dir;
 
     void SetUp() override {
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
-        Editor = std::make_unique<TFilterFm>(nullptr, QStringList{"Site A", "Site B", "Site C"});
+        Filter = std::make_unique<TFilterModel>();
+        Editor = std::make_unique<TFilterFm>(*Filter, nullptr,
+                                             QStringList{"Site A", "Site B", "Site C"});
         Editor->BuildFieldTree();
         TFilterFm::SetStockInfoURLLookup(
             [this](const std::string& country, const std::string& symbol,
@@ -73,7 +77,7 @@ TEST_F(ResultsCommandsTest, MenuListsTheSitesThenTheExports) {
     EXPECT_EQ(texts, (QStringList{"View on Site A", "View on Site B", "View on Site C", "-",
                                   "Export to Excel", "Export to CVS Text"}));
 
-    TFilterFm bare(nullptr, {});
+    TFilterFm bare(*Filter, nullptr, {});
     EXPECT_TRUE(bare.ResultsMenu()->actions().front()->isSeparator());
 }
 
