@@ -9,6 +9,7 @@
 #include "filter/TFilterObject.h"
 #include "grid/TStringGridEx.h"
 #include "protocol/StockServiceMethods.h"
+#include "results/ResultExport.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
@@ -38,13 +39,6 @@ void ReportCurrentError() {
 
 [[noreturn]] void FileError(const QString& format, const QString& fileName, const QString& reason) {
     throw Exception(qb::ToAnsi(TranslateText(format).arg(fileName, reason)));
-}
-
-void ExportTable(TStringGridEx& grid, const QString& fileName, bool excel) {
-    if (excel)
-        grid.SaveAsExcel(fileName);
-    else
-        grid.SaveToCsv(fileName, ',', '"');
 }
 
 void ToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -124,35 +118,22 @@ int THeadlessRunner::Search(const QString& filterFile, const QDate& tradeDate,
         return hsService;
     if (grid.isHidden())
         return hsNoMatch;
-    return WriteResults(grid, outputPath);
+    return WriteResults(grid.ResultTable(), outputPath);
 }
 
-int THeadlessRunner::WriteResults(TStringGridEx& grid, const QString& outputPath) {
+int THeadlessRunner::WriteResults(const TResultTable& table, const QString& outputPath) {
     try {
         if (outputPath.isEmpty()) {
-            // The CSV export writes files: write one aside and pass it on.
-            QTemporaryFile scratch(
-                QDir(QDir::tempPath()).filePath(QStringLiteral("quillbrook-XXXXXX.csv")));
-            if (!scratch.open())
-                FileError(QStringLiteral("Cannot create file \"%1\". %2"), scratch.fileTemplate(),
-                          scratch.errorString());
-            scratch.close();
-            ExportTable(grid, scratch.fileName(), false);
-            if (!scratch.open())
-                FileError(QStringLiteral("Cannot open file \"%1\". %2"), scratch.fileName(),
-                          scratch.errorString());
-            const QByteArray bytes = scratch.readAll();
-            if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), FOut) !=
-                    std::size_t(bytes.size()) ||
-                std::fflush(FOut) != 0)
+            QFile out;
+            if (!out.open(FOut, QIODevice::WriteOnly | QIODevice::Unbuffered))
                 FileError(QStringLiteral("Cannot write file \"%1\". %2"),
-                          QStringLiteral("standard output"),
-                          QString::fromLocal8Bit(std::strerror(errno)));
-            return hsDone;
+                          QStringLiteral("standard output"), out.errorString());
+            WriteCsv(table, out, QStringLiteral("standard output"));
+        } else if (outputPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+            SaveWorkbook(table, outputPath);
+        } else {
+            SaveCsv(table, outputPath);
         }
-        const bool excel = outputPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
-        qb::ReplaceFile(outputPath,
-                        [&grid, excel](const QString& path) { ExportTable(grid, path, excel); });
         return hsDone;
     } catch (...) {
         ReportCurrentError();

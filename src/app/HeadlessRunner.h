@@ -45,7 +45,7 @@ private:
     // A missing settings file gives the defaults; one that exists but cannot
     // be read is reported as a file error instead of a failing service.
     bool SettingsReadable();
-    int WriteResults(class TStringGridEx& grid, const QString& outputPath);
+    int WriteResults(const struct TResultTable& table, const QString& outputPath);
     bool WriteLine(const QString& text);
     // hsDone when everything reached `out`; otherwise says so.
     int Finish(bool written);

@@ -22,10 +22,6 @@ bool ValidateFilter(const TFilterModel& filter, const QDate& tradeDate);
 // line.
 QDate EarliestTradeDate();
 
-// A date cell of the results ("yyyy-mm-dd") in the user's short date format.
-// A text that is not such a date is shown as it came.
-QString ResultDateText(const std::string& text);
-
 struct TSearchProgress {
     std::function<void(const QString& text)> Show; // may be empty
     std::function<void()> Hide;                    // may be empty; must do nothing when hidden

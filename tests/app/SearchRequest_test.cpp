@@ -124,25 +124,6 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
     EXPECT_EQ(grid.Cells(3, 3), "7");
 }
 
-TEST(ResultDateText, DatesInTheUsersShortFormatOtherTextsAsTheyCame) {
-    const struct {
-        QLocale Locale;
-        const char* Text;
-        const char* Shown;
-    } cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2007-03-15", "3/15/07"},
-        {QLocale(QLocale::German, QLocale::Germany), "2007-03-15", "15.03.07"},
-        {QLocale(QLocale::German, QLocale::Germany), "2007-02-30", "2007-02-30"},
-        {QLocale(QLocale::German, QLocale::Germany), "15.03.2007", "15.03.2007"},
-        {QLocale(QLocale::German, QLocale::Germany), "", ""},
-    };
-    for (const auto& c : cases) {
-        QLocale::setDefault(c.Locale);
-        EXPECT_EQ(ResultDateText(c.Text), c.Shown) << c.Text;
-    }
-    QLocale::setDefault(QLocale::system());
-}
-
 TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {
     {
         TScriptedDialogs dialogs;
