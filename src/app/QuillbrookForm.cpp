@@ -1,8 +1,10 @@
 #include "app/QuillbrookForm.h"
 
+#include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
 #include "app/ProgressWindow.h"
 #include "app/QuillbrookApplication.h"
+#include "app/ScreensFolder.h"
 #include "app/SearchRequest.h"
 #include "app/ServerSettings.h"
 #include "app/ShellRegistration.h"
@@ -14,6 +16,7 @@
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
+#include "support/ui/RememberedFileDialogs.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -225,6 +228,7 @@ void TQuillbrookForm::SetCaptions() {
     SearchDateLbl->setText(
         TranslateText(QStringLiteral("Find stocks based on data at the following date:")));
     AboutBtn->setText(TranslateText(QStringLiteral("About")));
+    TCommandShortcuts::Install(*this);
     SetUpQuillbrookAbout(FAbout);
 }
 
@@ -337,7 +341,11 @@ void TQuillbrookForm::OpenBtnClick() {
     options.Filter = QStringLiteral("Quillbrook|*.qbk");
     options.DefaultExt = QStringLiteral("qbk");
     options.FileMustExist = true;
-    const QString path = Dialogs().OpenFileName(options);
+    // The ready screens: in the side bar, and where a first Open starts.
+    const QString screens = qb::ScreensFolder();
+    if (!screens.isEmpty())
+        options.Places << screens;
+    const QString path = ChooseFileToOpen(options, screens);
     if (!path.isEmpty())
         OpenFilterFile(path);
 }
@@ -361,7 +369,7 @@ QString TQuillbrookForm::AskSaveFileName() {
     options.Title = TranslateText(QStringLiteral("Save As"));
     options.Filter = QStringLiteral("Quillbrook|*.qbk");
     options.DefaultExt = QStringLiteral("qbk");
-    const QString path = Dialogs().SaveFileName(options);
+    const QString path = ChooseFileToSave(options);
     if (path.isEmpty())
         return {};
     if (!QFileInfo::exists(path))

@@ -17,6 +17,7 @@
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
+#include "support/ui/RememberedFileDialogs.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -236,7 +237,7 @@ bool TFilterFm::AskExportFileName(const QString& title, const QString& filter,
     options.Title = title;
     options.Filter = filter;
     options.DefaultExt = defaultExt.startsWith(u'.') ? defaultExt.mid(1) : defaultExt;
-    const QString chosen = Dialogs().SaveFileName(options);
+    const QString chosen = ChooseFileToSave(options);
     if (chosen.isEmpty())
         return false;
     if (QFileInfo::exists(chosen)) {
