@@ -5,25 +5,24 @@
 #include "app/QuillbrookApplication.h"
 #include "app/SearchRequest.h"
 #include "app/StockService.h"
-#include "filter/TFilterFm.h"
-#include "filter/TFilterObject.h"
-#include "grid/TStringGridEx.h"
+#include "model/FilterFile.h"
+#include "model/FilterModel.h"
 #include "protocol/StockServiceMethods.h"
 #include "results/ResultExport.h"
+#include "search/FilterSearch.h"
+#include "search/ServiceSession.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
-#include "support/ReplaceFile.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
 #include "xmlrpc/XrValues.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -84,41 +83,35 @@ int THeadlessRunner::Search(const QString& filterFile, const QDate& tradeDate,
                             const QString& outputPath) {
     if (!SettingsReadable())
         return hsFileError;
-    // The results menu is never shown here, so the document needs no sites.
-    TFilterObject document(nullptr, {});
+    TFilterModel filter;
     try {
         // A script may hand the filter over a pipe ("<(...)", /dev/stdin).
-        document.LoadFromFile(filterFile, qb::TIniSource::AnyFile);
-        document.SetFileName(filterFile);
+        ReadFilterFile(filter, filterFile, TFilterValueFormat(), qb::TIniSource::AnyFile);
     } catch (...) {
         ReportCurrentError();
         return hsFileError;
     }
-    TFilterFm& editor = *document.FilterFm();
-    if (!ValidateFilter(editor.Filter(), tradeDate))
+    const std::optional<TFindStocksRequest> request = ValidateFilter(filter, tradeDate);
+    if (!request)
         return hsRefused;
 
     TStockServiceClient service = TStockServiceClient::ForWindow(nullptr, FSettingsFile);
-    // The window is disabled exactly while FindStocks runs, which needs an
-    // open session: the hook tells a refused session from an empty result.
-    bool searched = false;
-    service.SetWindowEnabled = [&searched](bool enabled) {
-        if (!enabled)
-            searched = true;
-    };
-    TStringGridEx& grid = *editor.ResultsGrid();
-    grid.hide();
+    TSearchOutcome outcome;
     try {
-        SearchStocks(service, editor, tradeDate, {});
+        std::optional<TServiceSession> session = service.OpenServiceSession();
+        if (!session)
+            return hsService;
+        outcome = FindStocks(*session, *request);
+        TellOutcome(outcome, nullptr);
+        if (outcome.ReadFailure)
+            std::rethrow_exception(outcome.ReadFailure);
     } catch (...) {
         ReportCurrentError();
         return hsService;
     }
-    if (!searched)
-        return hsService;
-    if (grid.isHidden())
+    if (outcome.NoMatch())
         return hsNoMatch;
-    return WriteResults(grid.ResultTable(), outputPath);
+    return WriteResults(outcome.Table, outputPath);
 }
 
 int THeadlessRunner::WriteResults(const TResultTable& table, const QString& outputPath) {
@@ -196,14 +189,13 @@ int THeadlessRunner::InfoUrl(const QString& siteName, const QString& country, co
 }
 
 int RunHeadless(const TCommandLine& line, int& argc, char** argv) {
-    // No display is needed: the widgets behind the search are never shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the program's own messages for scripts to read;
-    // the toolkit's chatter about the environment (fonts, runtime folders)
-    // would only bury them.
+    // the toolkit's chatter about the environment would only bury them.
     qInstallMessageHandler(ToolkitMessage);
-    TQuillbrookApplication app(argc, argv);
+    // No widget and no display: the application object of a console program.
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QString::fromLatin1(QuillbrookTitle));
+    app.setApplicationVersion(QString::fromLatin1(QuillbrookVersion));
     if (!line.SettingsFile.isEmpty())
         qb::SetSettingsFilePath(line.SettingsFile);
     TConsoleDialogs dialogs(stderr);
