@@ -285,7 +285,15 @@ void TStringGridEx::SectionMoved(int /*logical*/, int oldVisual, int newVisual) 
 }
 
 void TStringGridEx::SaveToCsv(const QString& fileName, char separator, char quote) {
-    SaveCsv(ResultTable(), fileName, separator, quote, [this](int position, int count) {
+    // Line by line from the cells: no copy of the whole table.
+    std::vector<std::string> cells;
+    auto row = [this, &cells](int r) -> const std::vector<std::string>& {
+        cells.clear();
+        for (const QString& cell : FModel->Row(r))
+            cells.push_back(qb::ToAnsi(cell));
+        return cells;
+    };
+    SaveCsv(RowCount(), row, fileName, separator, quote, [this](int position, int count) {
         if (OnSaveProgress)
             OnSaveProgress(*this, position, count);
     });

@@ -17,19 +17,17 @@ namespace {
 
 } // namespace
 
-void WriteCsv(const TResultTable& table, QIODevice& device, const QString& deviceName,
+void WriteCsv(int rowCount, const TCsvRowSource& row, QIODevice& device, const QString& deviceName,
               char separator, char quote, const TExportProgress& progress) {
-    const int rowCount = static_cast<int>(table.Rows.size()) + 1;
-    auto notify = [&](int row) {
+    auto notify = [&](int position) {
         if (progress)
-            progress(row, rowCount);
+            progress(position, rowCount);
     };
     notify(0);
     std::string text;
     for (int r = 0; r < rowCount; ++r) {
         notify(r);
-        text += CsvLine(r == 0 ? table.Captions : table.Rows[static_cast<std::size_t>(r - 1)],
-                        separator, quote);
+        text += CsvLine(row(r), separator, quote);
         text += "\r\n";
     }
     notify(rowCount);
@@ -40,14 +38,36 @@ void WriteCsv(const TResultTable& table, QIODevice& device, const QString& devic
         FileError("Cannot write file \"%1\". %2", deviceName, file->errorString());
 }
 
-void SaveCsv(const TResultTable& table, const QString& path, char separator, char quote,
-             const TExportProgress& progress) {
+void SaveCsv(int rowCount, const TCsvRowSource& row, const QString& path, char separator,
+             char quote, const TExportProgress& progress) {
     qb::ReplaceFile(path, [&](const QString& scratch) {
         QFile file(scratch);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             FileError("Cannot create file \"%1\". %2", path, file.errorString());
-        WriteCsv(table, file, path, separator, quote, progress);
+        WriteCsv(rowCount, row, file, path, separator, quote, progress);
     });
+}
+
+namespace {
+
+TCsvRowSource RowsOf(const TResultTable& table) {
+    return [&table](int row) -> const std::vector<std::string>& {
+        return row == 0 ? table.Captions : table.Rows[static_cast<std::size_t>(row - 1)];
+    };
+}
+
+} // namespace
+
+void WriteCsv(const TResultTable& table, QIODevice& device, const QString& deviceName,
+              char separator, char quote, const TExportProgress& progress) {
+    WriteCsv(static_cast<int>(table.Rows.size()) + 1, RowsOf(table), device, deviceName, separator,
+             quote, progress);
+}
+
+void SaveCsv(const TResultTable& table, const QString& path, char separator, char quote,
+             const TExportProgress& progress) {
+    SaveCsv(static_cast<int>(table.Rows.size()) + 1, RowsOf(table), path, separator, quote,
+            progress);
 }
 
 void SaveWorkbook(const TResultTable& table, const QString& path, const TExportProgress& progress) {

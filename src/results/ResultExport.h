@@ -8,12 +8,18 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QIODevice;
 
 // (row, rowCount) before each line or row, and (rowCount, rowCount) at the
 // end; the captions count as row 0.
 using TExportProgress = std::function<void(int row, int rowCount)>;
+
+// Lines given one at a time, row 0 the captions, as a grid holds them; the
+// reference stays good until the next call.
+using TCsvRowSource = std::function<const std::vector<std::string>&(int row)>;
 
 // CSV text: cells joined by `separator` (CsvLine), CR LF after each line,
 // Windows-1252 bytes.  A device that takes less than it is given fails with
@@ -22,6 +28,12 @@ void WriteCsv(const TResultTable& table, QIODevice& device, const QString& devic
               char separator = ',', char quote = '"', const TExportProgress& progress = {});
 void SaveCsv(const TResultTable& table, const QString& path, char separator = ',', char quote = '"',
              const TExportProgress& progress = {});
+
+// The same for `rowCount` lines from `row`.
+void WriteCsv(int rowCount, const TCsvRowSource& row, QIODevice& device, const QString& deviceName,
+              char separator = ',', char quote = '"', const TExportProgress& progress = {});
+void SaveCsv(int rowCount, const TCsvRowSource& row, const QString& path, char separator = ',',
+             char quote = '"', const TExportProgress& progress = {});
 
 // A workbook (ExcelExport.h): number texts become number cells.
 void SaveWorkbook(const TResultTable& table, const QString& path,
