@@ -7,7 +7,7 @@
 // when it does not hold it yet.
 #include "common/service/DemoDatabase.h"
 #include "common/service/TestService.h"
-#include "service/FindStocksRequest.h"
+#include "protocol/FindStocksValues.h"
 #include "service/ReferenceService.h"
 #include "service/StockSearch.h"
 #include "service/StockService.h"
@@ -87,70 +87,13 @@ TServiceOptions Options(const std::string& database) {
 }
 
 TFindStocksRequest FiveCriteria() {
-    TFindStocksRequest request;
-    request.TradeDate = "2026-01-15";
-    TCriterion range;
-    range.ColumnName = "MARKETCAP";
-    range.Kind = TCriterionKind::ctRange;
-    range.MinValue = 1e8;
-    range.MaxValue = 9999999999999;
-    TCriterion pe = range;
-    pe.ColumnName = "PETRAILING12MONTHS";
-    pe.MinValue = 0;
-    pe.MaxValue = 30;
-    TCriterion relative;
-    relative.ColumnName = "PRICE52WEEKHIGH";
-    relative.Kind = TCriterionKind::ctRelative;
-    relative.HigherThan = true;
-    relative.RelativeValue = 10;
-    relative.RelativeColumn = "CLOSINGPRICE";
-    TCriterion list;
-    list.ColumnName = "EXCHANGE";
-    list.Kind = TCriterionKind::ctValueList;
-    list.Values = {"NYSE", "NASDAQ", "TSX"};
-    TCriterion dates;
-    dates.ColumnName = "EXDIVIDENDDATE";
-    dates.Kind = TCriterionKind::ctDateRange;
-    dates.MinDate = "1900-01-01";
-    dates.MaxDate = "2999-12-31";
-    request.Criteria = {range, pe, relative, list, dates};
-    return request;
-}
-
-// The same search as the stock client sends it.
-std::unique_ptr<TXrStruct> FiveCriteriaStruct() {
-    auto request = std::make_unique<TXrStruct>();
-    request->AddDateTime("TradeDate", qb::DateToDayNumber(2026, 1, 15), 0);
-    TXrArray& columns = request->AddArray("Columns");
-    auto range = [&](const char* name, double min, double max) {
-        TXrStruct& c = columns.AddStruct();
-        c.AddString("ColumnName", name);
-        c.AddInteger("FilterType", 1);
-        c.AddDouble("MinValue", min);
-        c.AddDouble("MaxValue", max);
-    };
-    range("MARKETCAP", 1e8, 9999999999999);
-    range("PETRAILING12MONTHS", 0, 30);
-    TXrStruct& relative = columns.AddStruct();
-    relative.AddString("ColumnName", "PRICE52WEEKHIGH");
-    relative.AddInteger("FilterType", 2);
-    relative.AddBoolean("HigherThan", true);
-    relative.AddDouble("RelativeValue", 10);
-    relative.AddString("RelativeColumn", "CLOSINGPRICE");
-    TXrStruct& list = columns.AddStruct();
-    list.AddString("ColumnName", "EXCHANGE");
-    list.AddInteger("FilterType", 3);
-    TXrArray& values = list.AddArray("ValueList");
-    list.AddInteger("ValueListDataType", 1);
-    for (const char* v : {"NYSE", "NASDAQ", "TSX"})
-        values.AddStruct().AddString("StringValue", v);
-    TXrStruct& dates = columns.AddStruct();
-    dates.AddString("ColumnName", "EXDIVIDENDDATE");
-    dates.AddInteger("FilterType", 4);
-    dates.AddDateTime("MinDate", qb::DateToDayNumber(1900, 1, 1), 0);
-    dates.AddDateTime("MaxDate", qb::DateToDayNumber(2999, 12, 31), 0);
-    request->AddArray("Symbols");
-    return request;
+    using C = TCriterion;
+    return {qb::DateToDayNumber(2026, 1, 15),
+            {C::Range("MARKETCAP", 1e8, 9999999999999), C::Range("PETRAILING12MONTHS", 0, 30),
+             C::Relative("PRICE52WEEKHIGH", true, 10, "CLOSINGPRICE"),
+             C::ValueList("EXCHANGE", {"NYSE", "NASDAQ", "TSX"}),
+             C::DateRange("EXDIVIDENDDATE", qb::DateToDayNumber(1900, 1, 1),
+                          qb::DateToDayNumber(2999, 12, 31))}};
 }
 
 void BM_SearchOnly(benchmark::State& state) {
@@ -176,7 +119,7 @@ void BM_FindStocksServerTime(benchmark::State& state) {
     std::string token = service.Sessions().Open("demo", "demo");
     TXrArray params;
     params.AddString(token);
-    params.Add(FiveCriteriaStruct());
+    params.Add(FindStocksRequestValue(FiveCriteria()));
     std::string document = BuildRequest("StockService.FindStocks", params);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -203,7 +146,7 @@ void BM_FindStocksOverTls(benchmark::State& state) {
     service.Start();
     TXrArray params;
     params.AddString(OpenSession(service.Port()));
-    params.Add(FiveCriteriaStruct());
+    params.Add(FindStocksRequestValue(FiveCriteria()));
     for (auto _ : state)
         RpcCall("127.0.0.1", service.Port(), true, "StockService.FindStocks", params);
 }
@@ -224,7 +167,7 @@ void BM_EightClientsTwoHundredSearches(benchmark::State& state) {
             clients.emplace_back([&] {
                 TXrArray params;
                 params.AddString(token);
-                params.Add(FiveCriteriaStruct());
+                params.Add(FindStocksRequestValue(FiveCriteria()));
                 for (int i = 0; i < 200; ++i) {
                     try {
                         auto result = RpcCall("127.0.0.1", service.Port(), true,

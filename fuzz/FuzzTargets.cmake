@@ -8,7 +8,7 @@ set(QB_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QB_FUZZ_TARGETS response iso8601 inifilter methodcall workbook)
 set(QB_FUZZ_LIBS_response qb_xmlrpc)
 set(QB_FUZZ_LIBS_iso8601 qb_xmlrpc)
-set(QB_FUZZ_LIBS_inifilter qb_filter)
+set(QB_FUZZ_LIBS_inifilter qb_model)
 set(QB_FUZZ_LIBS_methodcall qb_service qb_test_service)
 # The container check of the workbook tests reads the file back.
 set(QB_FUZZ_LIBS_workbook qb_xls qb_test_xls)

@@ -1,12 +1,11 @@
 // Settings and filter files as a damaged disk or a careless editor leaves
 // them.  The INI reader accepts any bytes and writes back a text that reads
-// the same; the filter loader either loads or refuses with a message.
+// the same; the filter reader either reads or refuses with a message.
 #include "FuzzCheck.h"
-#include "filter/TFilterObject.h"
+#include "model/FilterFile.h"
+#include "model/FilterModel.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
-
-#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +14,6 @@
 #include <string_view>
 
 namespace {
-
-void EnsureApplication() {
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "inifilter_fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives as long as the process
-}
 
 void CheckIniRoundTrip(std::string_view text) {
     const qb::TIniFile ini(text);
@@ -61,17 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckIniRoundTrip(text);
 
-    EnsureApplication();
-    TFilterObject filter(nullptr, {"Site A", "Site B"});
+    const TFilterValueFormat format;
+    TFilterModel filter;
     try {
-        filter.LoadFromText(text);
-        // What loaded saves and loads again.
-        TFilterObject copy(nullptr, {"Site A", "Site B"});
-        std::string saved = filter.SaveToText();
-        copy.LoadFromText(saved);
+        ReadFilterText(filter, text, format);
+        // What was read writes and reads again.
+        TFilterModel copy;
+        std::string saved = WriteFilterText(filter, format);
+        ReadFilterText(copy, saved, format);
         // The selected node is view state: a file naming none leaves the last
-        // loaded field selected, which the second save then names.
-        const std::string again = WithoutSelection(copy.SaveToText());
+        // field read selected, which the second write then names.
+        const std::string again = WithoutSelection(WriteFilterText(copy, format));
         saved = WithoutSelection(saved);
         if (again != saved)
             std::fprintf(stderr, "saved:\n%s\nsaved again:\n%s\n", saved.c_str(), again.c_str());

@@ -1,10 +1,11 @@
 // methodCall documents as any client could post them to the reference
 // service.  The service answers every document with a response its clients
-// can read and never throws; the FindStocks request reader only refuses.
+// can read and never throws; the FindStocks request reader only refuses, and
+// what it reads is written and read back the same.
 #include "FuzzCheck.h"
 #include "common/service/DemoDatabase.h"
 #include "common/service/TestService.h"
-#include "service/FindStocksReader.h"
+#include "protocol/FindStocksValues.h"
 #include "service/StockService.h"
 #include "support/Exception.h"
 #include "xmlrpc/MethodCall.h"
@@ -49,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TXrMethodCall call = ParseMethodCall(text);
         for (int i = 1; i <= call.Params->Count(); ++i)
-            if (auto* request = dynamic_cast<const TXrStruct*>(call.Params->Item(i)))
-                ReadFindStocksRequest(*request);
+            if (auto* request = dynamic_cast<const TXrStruct*>(call.Params->Item(i))) {
+                const TFindStocksRequest read = ReadFindStocksRequest(*request);
+                // A NaN bound compares unequal to itself; the rest must come back.
+                if (read == read)
+                    FUZZ_CHECK(ReadFindStocksRequest(*FindStocksRequestValue(read)) == read);
+            }
     } catch (const Exception&) {
     }
     return 0;

@@ -1,10 +1,11 @@
 #include "service/StockQuery.h"
 
 #include "service/ServiceRefusal.h"
+#include "service/StockSchema.h"
 #include "support/AsciiText.h"
+#include "support/Win1252.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace {
@@ -24,15 +25,6 @@ const TServiceColumn& KnownColumn(const std::string& name) {
     return *column;
 }
 
-bool IsIsoDate(const std::string& text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
-}
-
 class TQueryWriter {
 public:
     // Values are bound in the order of their places in the text (SQLite's ?
@@ -50,17 +42,17 @@ public:
     void AddCriterion(const TCriterion& criterion) {
         const TServiceColumn& column = KnownColumn(criterion.ColumnName);
         AddResultColumn(column);
-        switch (criterion.Kind) {
-        case TCriterionKind::ctDisplayOnly:
+        switch (criterion.Type) {
+        case ctDisplayOnly:
             break;
-        case TCriterionKind::ctRange:
+        case ctRange:
             if (column.Kind != TColumnKind::ckNumber)
                 Malformed(column.Name, "a range needs a numeric column");
             if (!std::isfinite(criterion.MinValue) || !std::isfinite(criterion.MaxValue))
                 Malformed(column.Name, "bounds must be numbers");
             Between(column, criterion.MinValue, criterion.MaxValue);
             break;
-        case TCriterionKind::ctRelative: {
+        case ctRelative: {
             if (column.Kind != TColumnKind::ckNumber)
                 Malformed(column.Name, "a relative criterion needs a numeric column");
             const TServiceColumn& reference = KnownColumn(criterion.RelativeColumn);
@@ -79,24 +71,29 @@ public:
                   " * " + Mark(factor));
             break;
         }
-        case TCriterionKind::ctValueList: {
+        case ctValueList: {
             if (criterion.Values.empty()) {
                 Where("FALSE");
                 break;
             }
             std::string list;
+            // Requests carry Windows-1252 text, the database UTF-8.
             for (const auto& value : criterion.Values)
-                list += (list.empty() ? "" : ", ") + Mark(value);
+                list += (list.empty() ? "" : ", ") + Mark(qb::Win1252ToUtf8(value));
             Where(column.SqlExpr + " IN (" + list + ")");
             break;
         }
-        case TCriterionKind::ctDateRange:
+        case ctDateRange: {
             if (column.Kind != TColumnKind::ckDate)
                 Malformed(column.Name, "a date range needs a date column");
-            if (!IsIsoDate(criterion.MinDate) || !IsIsoDate(criterion.MaxDate))
+            // The database holds dates as ISO text.
+            const std::string min = IsoOfDayNumber(criterion.MinDate);
+            const std::string max = IsoOfDayNumber(criterion.MaxDate);
+            if (min.empty() || max.empty())
                 Malformed(column.Name, "the dates are not valid");
-            Between(column, criterion.MinDate, criterion.MaxDate);
+            Between(column, min, max);
             break;
+        }
         default:
             Malformed(column.Name, "unknown filter type");
         }
@@ -107,8 +104,8 @@ public:
             return;
         std::string rows;
         for (const auto& symbol : symbols) {
-            std::string country = Mark(Upper(symbol.Country));
-            std::string code = Mark(Upper(symbol.Symbol));
+            std::string country = Mark(Upper(qb::Win1252ToUtf8(symbol.Country)));
+            std::string code = Mark(Upper(qb::Win1252ToUtf8(symbol.Symbol)));
             rows += (rows.empty() ? "(" : ", (") + country + ", " + code + ")";
         }
         Where("(s.COUNTRY, s.SYMBOL) IN (VALUES " + rows + ")");

@@ -2,7 +2,7 @@
 // Turns a search into one parameterised SQL statement.  Only the fixed
 // expressions of ServiceColumns() and fixed keywords enter the SQL text; every
 // value of the request is a bound parameter.
-#include "service/FindStocksRequest.h"
+#include "protocol/FindStocks.h"
 #include "service/ServiceColumns.h"
 #include "service/store/SqlDialect.h"
 #include "service/store/SqlParam.h"

@@ -1,6 +1,7 @@
 #include "service/StockSchema.h"
 
 #include "service/ServiceColumns.h"
+#include "support/DayNumbers.h"
 
 #include <QDate>
 
@@ -27,4 +28,10 @@ long long DayNumberOfIso(const std::string& isoDate) {
     if (!date.isValid() || isoDate.size() != 10)
         return -1;
     return QDate(1600, 1, 1).daysTo(date);
+}
+
+std::string IsoOfDayNumber(long long dayNumber) {
+    if (dayNumber < 0 || dayNumber > qb::kLastDayNumber)
+        return {};
+    return QDate(1600, 1, 1).addDays(dayNumber).toString(Qt::ISODate).toStdString();
 }

@@ -10,3 +10,5 @@ std::string StockSchemaSql(const TSqlDialect& dialect);
 
 // Days since 1 January 1600 of an ISO date "yyyy-mm-dd"; -1 if invalid.
 long long DayNumberOfIso(const std::string& isoDate);
+// "yyyy-mm-dd" of a day number; empty outside 1600-01-01 .. 3999-12-31.
+std::string IsoOfDayNumber(long long dayNumber);

@@ -4,6 +4,8 @@
 #include "service/StockQuery.h"
 #include "service/StockSchema.h"
 #include "service/store/StockDatabase.h"
+#include "support/DayNumbers.h"
+#include "support/Win1252.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,14 +30,14 @@ std::string FormatNumber(double value, int decimals) {
     return result;
 }
 
-TSearchResult TStockSearch::Find(const TFindStocksRequest& request) {
-    long long tradeDay = DayNumberOfIso(request.TradeDate);
-    if (tradeDay < 0)
-        throw EServiceRefusal(rcBadParameters, "Bad trade date " + request.TradeDate);
+TFindStocksResult TStockSearch::Find(const TFindStocksRequest& request) {
+    const long long tradeDay = request.TradeDate;
+    if (tradeDay < 0 || tradeDay > qb::kLastDayNumber)
+        throw EServiceRefusal(rcBadParameters, "Bad trade date " + std::to_string(tradeDay));
     const TSqlDialect& dialect = FDatabase.Dialect();
     TStockQuery query = BuildStockQuery(request, 0, FMaxRows + 1, dialect);
 
-    TSearchResult result;
+    TFindStocksResult result;
     for (const auto* column : query.ResultColumns)
         result.ColumnNames.push_back(column->Name);
 
@@ -66,7 +68,7 @@ TSearchResult TStockSearch::Find(const TFindStocksRequest& request) {
             else if (column.Kind == TColumnKind::ckNumber)
                 cells.push_back(FormatNumber(row.Double(index), column.Decimals));
             else
-                cells.push_back(row.Text(index));
+                cells.push_back(qb::Utf8ToWin1252(row.Text(index)));
         }
         result.Rows.push_back(std::move(cells));
         return true;

@@ -2,7 +2,7 @@
 // Answers searches from a stock database, whichever engine holds it: the
 // statement, the choice of snapshot and the text of every cell are made
 // here once, so both engines answer alike.  Thread-safe.
-#include "service/FindStocksRequest.h"
+#include "protocol/FindStocks.h"
 
 #include <string>
 
@@ -15,9 +15,10 @@ public:
 
     // Data as of the latest snapshot on or before the trade date; no rows
     // when the database holds none that early.  At most maxRows rows, with
-    // Truncated set when more matched.  Refusals throw EServiceRefusal,
-    // database failures Exception.
-    TSearchResult Find(const TFindStocksRequest& request);
+    // Truncated set when more matched; cells in Windows-1252, as the
+    // protocol carries them.  Refusals throw EServiceRefusal, database
+    // failures Exception.
+    TFindStocksResult Find(const TFindStocksRequest& request);
 
 private:
     IStockDatabase& FDatabase;

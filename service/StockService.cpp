@@ -1,10 +1,11 @@
 #include "service/StockService.h"
 
-#include "service/FindStocksReader.h"
+#include "protocol/FindStocksValues.h"
+#include "protocol/ServiceResult.h"
+#include "protocol/StockServiceMethods.h"
 #include "service/InfoSites.h"
 #include "service/ServiceRefusal.h"
 #include "support/AsciiText.h"
-#include "support/Win1252.h"
 #include "xmlrpc/BadPayload.h"
 #include "xmlrpc/MethodCall.h"
 #include "xmlrpc/XrValues.h"
@@ -34,11 +35,7 @@ void ExpectCount(const TXrArray& params, int count) {
 }
 
 std::unique_ptr<TXrStruct> ErrorStruct(const EServiceRefusal& refusal) {
-    auto result = std::make_unique<TXrStruct>();
-    result->AddBoolean("Error", true);
-    result->AddInteger("ErrorCode", refusal.Code());
-    result->AddString("ErrorMessage", refusal.Message());
-    return result;
+    return ErrorResultValue(refusal.Code(), refusal.Message());
 }
 
 std::string Refused(const EServiceRefusal& refusal) {
@@ -101,20 +98,20 @@ std::string TStockService::Handle(std::string_view requestDocument, TCallOutcome
 
 std::unique_ptr<TXrValue> TStockService::Dispatch(const std::string& method, const TXrArray& params,
                                                   TCallOutcome& outcome) {
-    if (method == "StockService.OpenSession") {
+    if (method == StockServiceMethod::OpenSession) {
         ExpectCount(params, 2);
         std::string token = FSessions.Open(StringParam(params, 1), StringParam(params, 2));
         outcome.Outcome = "ok";
         return std::make_unique<TXrString>(token);
     }
-    if (method == "StockService.CloseSession") {
+    if (method == StockServiceMethod::CloseSession) {
         ExpectCount(params, 1);
         if (!FSessions.Close(StringParam(params, 1)))
             throw EServiceRefusal(rcBadSession, "Invalid session");
         outcome.Outcome = "ok";
         return std::make_unique<TXrBoolean>(true);
     }
-    if (method == "StockService.GetStockInfoSites") {
+    if (method == StockServiceMethod::GetStockInfoSites) {
         ExpectCount(params, 1);
         if (!FSessions.Touch(StringParam(params, 1)))
             throw EServiceRefusal(rcBadSession, "Invalid session");
@@ -124,9 +121,9 @@ std::unique_ptr<TXrValue> TStockService::Dispatch(const std::string& method, con
         outcome.Outcome = "ok";
         return sites;
     }
-    if (method == "StockService.GetStockInfoURL")
+    if (method == StockServiceMethod::GetStockInfoURL)
         return GetStockInfoURL(params, outcome);
-    if (method == "StockService.FindStocks")
+    if (method == StockServiceMethod::FindStocks)
         return FindStocks(params, outcome);
     throw EServiceRefusal(rcUnknownMethod, "Unknown method " + method);
 }
@@ -160,22 +157,14 @@ std::unique_ptr<TXrValue> TStockService::FindStocks(const TXrArray& params, TCal
         auto* request = dynamic_cast<const TXrStruct*>(params.Item(2));
         if (!request)
             throw EServiceRefusal(rcBadParameters, "Parameter 2 must be a struct");
-        TSearchResult found = FSearch.Find(ReadFindStocksRequest(*request));
-
-        auto result = std::make_unique<TXrStruct>();
-        result->AddBoolean("Error", false);
-        TXrArray& names = result->AddArray("ColumnNames");
-        for (const auto& name : found.ColumnNames)
-            names.AddString(name);
-        TXrArray& rows = result->AddArray("Results");
-        rows.Reserve(static_cast<int>(found.Rows.size()));
-        for (const auto& row : found.Rows) {
-            TXrArray& cells = rows.AddArray();
-            cells.Reserve(static_cast<int>(row.size()));
-            for (const auto& cell : row)
-                cells.AddString(qb::Utf8ToWin1252(cell));
+        TFindStocksRequest search;
+        try {
+            search = ReadFindStocksRequest(*request);
+        } catch (const EMalformedRequest& e) {
+            throw EServiceRefusal(rcMalformedCriterion, e.Message());
         }
-        result->AddBoolean("ResultsTruncated", found.Truncated);
+        const TFindStocksResult found = FSearch.Find(search);
+        std::unique_ptr<TXrStruct> result = FindStocksResultValue(found);
         outcome.Outcome = "ok " + std::to_string(found.Rows.size()) + " rows" +
                           (found.Truncated ? " (truncated)" : "");
         return result;

@@ -10,6 +10,7 @@
 #include "app/ShellRegistration.h"
 #include "app/StockService.h"
 #include "filter/TFilterFm.h"
+#include "protocol/FindStocks.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/TranslateText.h"
@@ -519,8 +520,9 @@ void TQuillbrookForm::SearchBtnClick() {
     if (!tab || !tab->Document || !tab->Document->FilterFm())
         return;
     TFilterFm& editor = *tab->Document->FilterFm();
-    const QDate tradeDate = SearchDatePicker->date();
-    if (!ValidateFilter(editor, tradeDate))
+    const std::optional<TFindStocksRequest> request =
+        ValidateFilter(editor.Filter(), SearchDatePicker->date());
+    if (!request)
         return;
     TStockServiceClient service = StockService();
     TSearchProgress progress;
@@ -528,7 +530,7 @@ void TQuillbrookForm::SearchBtnClick() {
         ShowProgress(ProgressWindow, ProgressTimer, this, text);
     };
     progress.Hide = [this] { HideProgress(ProgressWindow, ProgressTimer); };
-    SearchStocks(service, editor, tradeDate, progress);
+    SearchStocks(service, editor, *request, progress);
 }
 
 void TQuillbrookForm::AboutBtnClick() {

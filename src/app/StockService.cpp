@@ -1,24 +1,20 @@
 #include "app/StockService.h"
 
 #include "app/ServerSettings.h"
+#include "protocol/StockServiceMethods.h"
 #include "support/AppEnvironment.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/Dialogs.h"
-#include "xmlrpc/Faults.h"
 #include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
-
-const char* const OpenSessionMethod = "StockService.OpenSession";
-const char* const CloseSessionMethod = "StockService.CloseSession";
-const char* const SitesMethod = "StockService.GetStockInfoSites";
-const char* const UrlMethod = "StockService.GetStockInfoURL";
 
 std::string MessageOf(const std::exception& e) {
     if (auto* own = dynamic_cast<const Exception*>(&e))
@@ -26,37 +22,11 @@ std::string MessageOf(const std::exception& e) {
     return e.what();
 }
 
-[[noreturn]] void InvalidResult(const std::string& method, const char* expected) {
-    throw Exception("Invalid type conversion: the result of " + method + " is not " + expected +
-                    ".");
-}
-
 void ShowError(const std::string& text) {
     ShowErrorBox(qb::FromAnsi(text));
 }
 
 } // namespace
-
-void CheckResultError(const TXrStruct& result) {
-    if (!result.GetBoolean("Error"))
-        return;
-    throw Exception(std::to_string(result.GetInteger("ErrorCode")) + ", " +
-                    result.GetString("ErrorMessage"));
-}
-
-TXrStruct& ResultStruct(TXrValue* result, const std::string& method) {
-    auto* value = dynamic_cast<TXrStruct*>(result);
-    if (!value)
-        InvalidResult(method, "a struct");
-    return *value;
-}
-
-TXrArray& ResultArray(TXrValue* result, const std::string& method) {
-    auto* value = dynamic_cast<TXrArray*>(result);
-    if (!value)
-        InvalidResult(method, "an array");
-    return *value;
-}
 
 TStockServiceClient::TStockServiceClient(std::string serverHost, int serverPort, TAccount account)
     : ServerHost(std::move(serverHost)), ServerPort(serverPort), Account(std::move(account)) {}
@@ -107,10 +77,11 @@ std::string TStockServiceClient::OpenSession() {
         TXrArray params;
         params.AddString(Account.UserName);
         params.AddString(Account.Password);
-        std::unique_ptr<TXrValue> result = RaiseIfFault(Call(OpenSessionMethod, params, false));
+        std::unique_ptr<TXrValue> result = Call(StockServiceMethod::OpenSession, params, false);
         auto* text = dynamic_cast<TXrString*>(result.get());
         if (!text)
-            InvalidResult(OpenSessionMethod, "a string");
+            throw Exception("Invalid type conversion: the result of " +
+                            std::string(StockServiceMethod::OpenSession) + " is not a string.");
         token = text->Value;
     } catch (const ETransportError& e) {
         const QString text =
@@ -134,7 +105,7 @@ void TStockServiceClient::CloseSession(const std::string& token) {
     try {
         TXrArray params;
         params.AddString(token);
-        RaiseIfFault(Call(CloseSessionMethod, params, false));
+        Call(StockServiceMethod::CloseSession, params, false);
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
@@ -144,48 +115,44 @@ std::unique_ptr<TXrValue> TStockServiceClient::CallInThread(const std::string& m
                                                             const TXrArray& params) {
     if (SetWindowEnabled)
         SetWindowEnabled(false);
-    std::unique_ptr<TXrValue> result;
-    try {
-        result = Call(method, params, true);
-    } catch (...) {
+    const auto enable = qScopeGuard([this] {
         if (SetWindowEnabled)
             SetWindowEnabled(true);
-        throw;
-    }
-    if (SetWindowEnabled)
-        SetWindowEnabled(true);
-    return RaiseIfFault(std::move(result));
+    });
+    return Call(method, params, true);
+}
+
+std::optional<TServiceSession> TStockServiceClient::OpenServiceSession() {
+    std::string token = OpenSession();
+    if (token.empty())
+        return std::nullopt;
+    return std::optional<TServiceSession>(
+        std::in_place, std::move(token),
+        [this](const std::string& method, const TXrArray& params) {
+            return CallInThread(method, params);
+        },
+        [this](const std::string& token) { CloseSession(token); });
 }
 
 bool TStockServiceClient::CallInSession(const std::string& method,
                                         const std::function<void(TXrArray& params)>& addParams,
                                         const std::function<void(TXrValue& result)>& use) {
-    const std::string token = OpenSession();
-    if (token.empty())
+    std::optional<TServiceSession> session = OpenServiceSession();
+    if (!session)
         return false;
-    try {
-        TXrArray params;
-        params.AddString(token);
-        if (addParams)
-            addParams(params);
-        std::unique_ptr<TXrValue> result = CallInThread(method, params);
-        if (!result)
-            throw Exception("The service sent no result for " + method + ".");
-        if (use)
-            use(*result);
-    } catch (...) {
-        CloseSession(token);
-        throw;
-    }
-    CloseSession(token);
+    std::unique_ptr<TXrValue> result = session->Call(method, addParams);
+    if (!result)
+        throw Exception("The service sent no result for " + method + ".");
+    if (use)
+        use(*result);
     return true;
 }
 
 std::optional<std::vector<std::string>> TStockServiceClient::GetStockInfoSites() {
     std::optional<std::vector<std::string>> names;
     try {
-        CallInSession(SitesMethod, nullptr, [&](TXrValue& result) {
-            const TXrArray& sites = ResultArray(&result, SitesMethod);
+        CallInSession(StockServiceMethod::GetStockInfoSites, nullptr, [&](TXrValue& result) {
+            const TXrArray& sites = ResultArray(&result, StockServiceMethod::GetStockInfoSites);
             std::vector<std::string> list;
             list.reserve(std::size_t(sites.Count()));
             for (int i = 1; i <= sites.Count(); ++i)
@@ -206,7 +173,7 @@ std::string TStockServiceClient::GetStockInfoURL(const std::string& country,
     std::string address;
     try {
         CallInSession(
-            UrlMethod,
+            StockServiceMethod::GetStockInfoURL,
             [&](TXrArray& params) {
                 params.AddString(country);
                 params.AddString(symbol);
@@ -214,7 +181,7 @@ std::string TStockServiceClient::GetStockInfoURL(const std::string& country,
                 params.AddString(siteName);
             },
             [&](TXrValue& result) {
-                TXrStruct& answer = ResultStruct(&result, UrlMethod);
+                TXrStruct& answer = ResultStruct(&result, StockServiceMethod::GetStockInfoURL);
                 CheckResultError(answer);
                 address = answer.GetString("URL");
             });

@@ -6,13 +6,13 @@
 
 class QListWidget;
 
-// A fixed list of values of which any set can be selected.
+// A list of values: the field's fixed items of which any set can be
+// selected, or (TChoicePanelManualList) the items the user typed.
 class TChoicePanel : public TFilterValuePanel {
     Q_OBJECT
 public:
-    TChoicePanel(const TPanelArgs& args, const std::vector<std::string>& items);
+    explicit TChoicePanel(const TPanelArgs& args);
 
-    TPanelKind Kind() const override { return pkChoice; }
     void EnableControls(TFilterUsage usage) override;
     void PanelResize(QObject* sender) override;
 
@@ -21,10 +21,10 @@ public:
     // The list's texts (Windows-1252), in list order.
     int ItemCount() const;
     std::string Item(int index) const;
-    std::vector<std::string> Items() const;
+    const std::vector<std::string>& Items() const;
+    // Choices only: the selection the filter holds.
     bool IsSelected(int index) const;
     void SetSelected(int index, bool selected);
-    // The selected texts in list order.
     std::vector<std::string> SelectedItems() const;
     // Selects the first item equal to `text` without regard to case; false
     // when there is none.
@@ -33,8 +33,9 @@ public:
     int IndexOfItem(const QString& text) const;
 
 protected:
-    // Holds back the change notification while the list is set up.
-    bool FSettingUp = false;
+    void ShowValue() override;
+    // The user changed the list's selection.
+    virtual void SelectionChanged();
 
 private:
     QListWidget* FItemList;

@@ -1,6 +1,5 @@
 #include "filter/TChoicePanelManualList.h"
 
-#include "filter/TFilterFm.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
@@ -31,10 +30,8 @@ QString UpperCase(const QString& text) {
 
 } // namespace
 
-TChoicePanelManualList::TChoicePanelManualList(const TPanelArgs& args,
-                                               const std::vector<std::string>& items)
-    : TChoicePanel(args, items) {
-    SetupManualList(args.Description);
+TChoicePanelManualList::TChoicePanelManualList(const TPanelArgs& args) : TChoicePanel(args) {
+    SetupManualList(Description());
 }
 
 void TChoicePanelManualList::SetupManualList(const QString& description) {
@@ -133,10 +130,8 @@ void TChoicePanelManualList::AddItemClick() {
     }
     if (IndexOfItem(value) >= 0)
         return;
-    ItemList()->addItem(UpperCase(value));
+    Filter().AppendItem(Field(), qb::ToAnsi(UpperCase(value)));
     ItemList()->setFocus();
-    if (FilterFm())
-        FilterFm()->SetModified(true);
 }
 
 void TChoicePanelManualList::RemoveItemClick() {
@@ -145,11 +140,13 @@ void TChoicePanelManualList::RemoveItemClick() {
     const int row = ItemList()->currentRow();
     if (row < 0)
         return;
-    delete ItemList()->takeItem(row);
-    if (FilterFm())
-        FilterFm()->SetModified(true);
+    Filter().RemoveItem(Field(), row);
 }
 
 void TChoicePanelManualList::AppendItem(const std::string& text) {
-    ItemList()->addItem(qb::FromAnsi(text));
+    Filter().AppendItem(Field(), text);
+}
+
+void TChoicePanelManualList::SelectionChanged() {
+    Filter().SetModified(true);
 }

@@ -10,9 +10,7 @@ class QAction;
 class TChoicePanelManualList : public TChoicePanel {
     Q_OBJECT
 public:
-    TChoicePanelManualList(const TPanelArgs& args, const std::vector<std::string>& items);
-
-    TPanelKind Kind() const override { return pkManualList; }
+    explicit TChoicePanelManualList(const TPanelArgs& args);
 
     void SetupManualList(const QString& description);
     // Insert adds, Delete removes; true when the key was handled.
@@ -23,7 +21,7 @@ public:
     void AddItemClick();
     // Removes the focused item only.  Does nothing while the list is disabled.
     void RemoveItemClick();
-    // For the file reader: appends the text as it is, without checks.
+    // Appends the text as it is, without checks, as a filter file does.
     void AppendItem(const std::string& text);
 
     QMenu* PopupMenu() const { return FPopupMenu; }
@@ -34,6 +32,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The selection is no value of the filter, but a click in the list
+    // counts as a change, as in the fixed lists.
+    void SelectionChanged() override;
 
 private:
     bool ListEditable() const;

@@ -1,7 +1,7 @@
 #pragma once
 // A date control bounded to [MinDate, MaxDate] that holds a date-time: the
-// time of day is the one at which the control was created and is kept when a
-// date is chosen or set.  Only the date carries meaning.
+// time of day it is given is kept when a date is chosen.  Only the date
+// carries meaning.
 #include <QDateEdit>
 #include <QDateTime>
 
@@ -11,19 +11,16 @@ public:
     TDatePicker(QDate minDate, QDate maxDate, QWidget* parent = nullptr);
 
     QDateTime DateTime() const;
-    // Throws Exception ("Date is less than minimum of %s" / "Date exceeds
-    // maximum of %s", the bound in the short date format with a four-digit
-    // year) for a date outside the bounds; the value is unchanged.
+    // The date (within the bounds) and the time of day to hold.
     void SetDateTime(const QDateTime& value);
-    // Sets the date and keeps the held time of day; same checks.
+    // Sets the date and keeps the held time of day.
     void SetDate(QDate value);
     QTime TimeOfDay() const { return FTime; }
 
 signals:
+    // On every change of the date or the time held.
     void DateTimeChanged(const QDateTime& value);
 
 private:
-    void CheckBounds(QDate value) const;
-
-    QTime FTime;
+    QTime FTime{0, 0};
 };

@@ -3,22 +3,26 @@
 #include "filter/TDatePicker.h"
 #include "support/TranslateText.h"
 
-TDateRangePanel::TDateRangePanel(const TPanelArgs& args, QDate defaultMin, QDate defaultMax,
-                                 QDate lowerBound, QDate upperBound)
+TDateRangePanel::TDateRangePanel(const TPanelArgs& args)
     : TFilterValuePanel(args, NarrowColumnWidth) {
     QWidget* column = LeftColumn();
+    const TFieldDef& field = Def();
     AddColumnLabel(TranslateText(QStringLiteral("Minimum")), 112);
-    FMinPicker = new TDatePicker(lowerBound, upperBound, column);
+    FMinPicker = new TDatePicker(field.LowerDate, field.UpperDate, column);
     FMinPicker->setGeometry(6, 128, 185, 22);
     AddColumnLabel(TranslateText(QStringLiteral("Maximum")), 158);
-    FMaxPicker = new TDatePicker(lowerBound, upperBound, column);
+    FMaxPicker = new TDatePicker(field.LowerDate, field.UpperDate, column);
     FMaxPicker->setGeometry(6, 173, 185, 22);
 
-    FMinPicker->SetDate(defaultMin);
-    FMaxPicker->SetDate(defaultMax);
-    connect(FMinPicker, &TDatePicker::DateTimeChanged, this, [this] { NotifyChange(FMinPicker); });
-    connect(FMaxPicker, &TDatePicker::DateTimeChanged, this, [this] { NotifyChange(FMaxPicker); });
-    TDateRangePanel::EnableControls(fuNotUsed);
+    connect(FMinPicker, &TDatePicker::DateTimeChanged, this, [this](const QDateTime& value) {
+        if (!Showing())
+            Filter().SetMinimumDate(Field(), value);
+    });
+    connect(FMaxPicker, &TDatePicker::DateTimeChanged, this, [this](const QDateTime& value) {
+        if (!Showing())
+            Filter().SetMaximumDate(Field(), value);
+    });
+    ShowField();
 }
 
 void TDateRangePanel::EnableControls(TFilterUsage usage) {
@@ -27,15 +31,23 @@ void TDateRangePanel::EnableControls(TFilterUsage usage) {
     FMaxPicker->setEnabled(usage == fuUseFilter);
 }
 
+void TDateRangePanel::ShowValue() {
+    const TDateRangeValue& dates = Filter().ValueAs<TDateRangeValue>(Field());
+    if (FMinPicker->DateTime() != dates.Minimum)
+        FMinPicker->SetDateTime(dates.Minimum);
+    if (FMaxPicker->DateTime() != dates.Maximum)
+        FMaxPicker->SetDateTime(dates.Maximum);
+}
+
 QDateTime TDateRangePanel::Minimum() const {
-    return FMinPicker->DateTime();
+    return Filter().ValueAs<TDateRangeValue>(Field()).Minimum;
 }
 QDateTime TDateRangePanel::Maximum() const {
-    return FMaxPicker->DateTime();
+    return Filter().ValueAs<TDateRangeValue>(Field()).Maximum;
 }
 void TDateRangePanel::SetMinimum(const QDateTime& value) {
-    FMinPicker->SetDateTime(value);
+    Filter().SetMinimumDate(Field(), value);
 }
 void TDateRangePanel::SetMaximum(const QDateTime& value) {
-    FMaxPicker->SetDateTime(value);
+    Filter().SetMaximumDate(Field(), value);
 }

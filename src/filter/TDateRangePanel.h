@@ -5,15 +5,13 @@
 
 class TDatePicker;
 
-// A date range.  Each date control holds a date-time whose time of day is the
-// moment the control was created; only the date is meaningful.
+// A date range.  The values are date-times whose time of day carries no
+// meaning (TDateRangeValue).
 class TDateRangePanel : public TFilterValuePanel {
     Q_OBJECT
 public:
-    TDateRangePanel(const TPanelArgs& args, QDate defaultMin, QDate defaultMax, QDate lowerBound,
-                    QDate upperBound);
+    explicit TDateRangePanel(const TPanelArgs& args);
 
-    TPanelKind Kind() const override { return pkDateRange; }
     void EnableControls(TFilterUsage usage) override;
 
     QDateTime Minimum() const;
@@ -25,6 +23,9 @@ public:
 
     TDatePicker* MinDatePicker() const { return FMinPicker; }
     TDatePicker* MaxDatePicker() const { return FMaxPicker; }
+
+protected:
+    void ShowValue() override;
 
 private:
     TDatePicker* FMinPicker;

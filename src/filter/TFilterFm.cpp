@@ -1,6 +1,5 @@
 #include "filter/TFilterFm.h"
 
-#include "filter/FieldCatalogue.h"
 #include "filter/TChoicePanel.h"
 #include "filter/TChoicePanelManualList.h"
 #include "filter/TDateRangePanel.h"
@@ -11,7 +10,8 @@
 #include "filter/TRelativePanel.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
-#include "support/ReplaceFile.h"
+#include "model/FieldCatalogue.h"
+#include "model/FilterModel.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -45,10 +46,25 @@ TStockInfoURLLookup& StockInfoURLLookup() {
     return lookup;
 }
 
+// Hides a widget for a while and shows it again on every path out.
+class THiddenWhile {
+public:
+    explicit THiddenWhile(QWidget* widget) : FWidget(widget), FWasHidden(widget->isHidden()) {
+        FWidget->hide();
+    }
+    ~THiddenWhile() { FWidget->setHidden(FWasHidden); }
+    THiddenWhile(const THiddenWhile&) = delete;
+    THiddenWhile& operator=(const THiddenWhile&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWasHidden;
+};
+
 } // namespace
 
-TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
-    : QObject(nullptr), FMainForm(mainForm), FSiteNames(siteNames) {
+TFilterFm::TFilterFm(TFilterModel& filter, QWidget* mainForm, const QStringList& siteNames)
+    : QObject(nullptr), FFilter(filter), FMainForm(mainForm), FSiteNames(siteNames) {
     FMainPanel = new QWidget;
     FMainPanel->setAutoFillBackground(true);
     QPalette palette = FMainPanel->palette();
@@ -88,7 +104,20 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     FTreeViewport = FTreeView->viewport();
     FTreeViewport->installEventFilter(this);
     connect(FTreeView, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeViewChange(current); });
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                TreeViewChange(current);
+                const TFilterValuePanel* panel = NodePanel(current);
+                FFilter.SetSelectedField(panel ? panel->Field() : -1);
+            });
+    auto expanded = [this](QTreeWidgetItem* node, bool open) {
+        const auto at = std::find(FCategoryNodes.begin(), FCategoryNodes.end(), node);
+        if (at != FCategoryNodes.end())
+            FFilter.SetCategoryExpanded(static_cast<int>(at - FCategoryNodes.begin()), open);
+    };
+    connect(FTreeView, &QTreeWidget::itemExpanded, this,
+            [expanded](QTreeWidgetItem* node) { expanded(node, true); });
+    connect(FTreeView, &QTreeWidget::itemCollapsed, this,
+            [expanded](QTreeWidgetItem* node) { expanded(node, false); });
 
     FGridSplitter = new TGridSplitter(FFilterPanel, FilterPanelMinHeight, FMainPanel);
 
@@ -109,13 +138,18 @@ TFilterFm::TFilterFm(QWidget* mainForm, const QStringList& siteNames)
     BuildResultsMenu();
     connect(FMainPanel.data(), &QObject::destroyed, this, [this] {
         FPanels.clear();
+        FCategoryNodes.clear();
         FFrontPanel = nullptr;
         FLastHintNode = nullptr;
     });
+    connect(&FFilter, &TFilterModel::UsageChanged, this, &TFilterFm::ShowNodeIcons);
+    connect(&FFilter, &TFilterModel::ViewStateChanged, this, &TFilterFm::ShowViewState);
+    connect(&FFilter, &TFilterModel::Reset, this, &TFilterFm::ShowFilter);
 }
 
 TFilterFm::~TFilterFm() {
-    FDestroying = true;
+    // Nothing the widgets do while they go reaches the filter.
+    disconnect(&FFilter, nullptr, this, nullptr);
     // The main window may have destroyed the panel already.
     if (FMainPanel) {
         disconnect(FTreeView, nullptr, this, nullptr);
@@ -157,19 +191,27 @@ void TFilterFm::ViewOnSiteClick(QAction* item) {
     ViewStockInfoOnDefaultBrowser(FSiteNames[site], row);
 }
 
+void TFilterFm::ShowResults(const TResultTable& table) {
+    FResultsGrid->show();
+    FResultsGrid->SetResultTable(table);
+    const QFontMetrics metrics(FResultsGrid->font());
+    for (int col = 0; col < FResultsGrid->ColCount(); ++col)
+        FResultsGrid->SetColWidths(
+            col, FResultsGrid->ColumnName(col) == TFieldCatalogue::IndustryColumn
+                     ? 100
+                     : metrics.horizontalAdvance(FResultsGrid->Cells(col, 0)) + 5);
+}
+
+void TFilterFm::HideResults() {
+    FResultsGrid->hide();
+}
+
 void TFilterFm::ViewStockInfoOnDefaultBrowser(const QString& siteName, int row) {
-    QString country, symbol, exchange;
-    for (int col = 0; col < FResultsGrid->ColCount(); ++col) {
-        const QString header = FResultsGrid->Cells(col, 0);
-        if (header.compare(QLatin1String("Country"), Qt::CaseInsensitive) == 0)
-            country = FResultsGrid->Cells(col, row);
-        else if (header.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-            symbol = FResultsGrid->Cells(col, row);
-        else if (header.compare(QLatin1String("Exchange"), Qt::CaseInsensitive) == 0)
-            exchange = FResultsGrid->Cells(col, row);
-        if (!country.isEmpty() && !symbol.isEmpty() && !exchange.isEmpty())
-            break;
-    }
+    auto cell = [&](const char* name) {
+        const int col = FResultsGrid->ColumnOf(name);
+        return col < 0 ? QString() : FResultsGrid->Cells(col, row);
+    };
+    const QString country = cell("COUNTRY"), symbol = cell("SYMBOL"), exchange = cell("EXCHANGE");
     Forbid(country.isEmpty() || symbol.isEmpty() || exchange.isEmpty(),
            "Internal error in ViewStockInfoOnDefaultBrowser\r"
            "Result must have Country and Symbol and Exchange");
@@ -218,7 +260,7 @@ void TFilterFm::ExportToExcelClick() {
         return;
     TWaitCursor wait;
     // Written beside the file first: a failed export leaves the old one.
-    qb::ReplaceFile(fileName, [this](const QString& path) { FResultsGrid->SaveAsExcel(path); });
+    FResultsGrid->SaveAsExcel(fileName);
 }
 
 void TFilterFm::ExportToTextClick() {
@@ -228,67 +270,101 @@ void TFilterFm::ExportToTextClick() {
                            QStringLiteral(".csv"), fileName))
         return;
     TWaitCursor wait;
-    qb::ReplaceFile(fileName,
-                    [this](const QString& path) { FResultsGrid->SaveToCsv(path, ',', '"'); });
+    FResultsGrid->SaveToCsv(fileName, ',', '"');
 }
 
 void TFilterFm::BuildFieldTree() {
     const auto& categories = TFieldCatalogue::Categories();
-    const std::vector<TFieldDef> fields = TFieldCatalogue::ForEditor();
-    std::vector<QTreeWidgetItem*> categoryNodes;
     for (const TFieldCategory& category : categories) {
         auto* node = new QTreeWidgetItem(FTreeView, {TranslateText(Ansi(category.Name))});
         node->setData(0, ImageRole, category.IconNumber);
         node->setIcon(0, TreeImage(category.IconNumber));
-        categoryNodes.push_back(node);
+        FCategoryNodes.push_back(node);
     }
-    for (const TFieldDef& field : fields) {
-        QTreeWidgetItem* parent = categoryNodes.at(field.Category);
-        const int icon = categories.at(field.Category).IconNumber;
-        auto* node = new QTreeWidgetItem(parent, {TranslateText(Ansi(field.Caption))});
+    for (int field = 0; field < FFilter.FieldCount(); ++field) {
+        const TFieldDef& def = FFilter.Field(field);
+        QTreeWidgetItem* parent = FCategoryNodes.at(static_cast<std::size_t>(def.Category));
+        const int icon = categories.at(static_cast<std::size_t>(def.Category)).IconNumber;
+        auto* node = new QTreeWidgetItem(parent, {TranslateText(Ansi(def.Caption))});
         node->setData(0, ImageRole, icon);
         node->setIcon(0, TreeImage(icon));
 
         TPanelArgs args;
         args.Parent = FFieldPanel;
         args.FilterFm = this;
-        args.ColumnName = field.ColumnName;
-        args.Caption = TranslateText(Ansi(field.Caption));
-        args.Description = TranslateText(Ansi(field.Description));
-        args.OnChange = [this](QObject* sender) { FieldChange(sender); };
+        args.Filter = &FFilter;
+        args.Field = field;
         args.Node = node;
 
         TFilterValuePanel* panel = nullptr;
-        switch (field.Kind) {
+        switch (def.Kind) {
         case pkRange:
-            panel = new TRangePanel(args, field.LowerBound, field.UpperBound, field.LowerBound,
-                                    field.UpperBound);
+            panel = new TRangePanel(args);
             break;
         case pkDateRange:
-            panel = new TDateRangePanel(args, field.LowerDate, field.UpperDate, field.LowerDate,
-                                        field.UpperDate);
+            panel = new TDateRangePanel(args);
             break;
         case pkRelative:
-            panel =
-                new TRelativePanel(args, TranslateText(Ansi(field.RelativeCaption)),
-                                   field.DefaultPercentage, field.HigherThan, field.RelativeColumn);
+            panel = new TRelativePanel(args);
             break;
         case pkChoice:
-            panel = new TChoicePanel(args, field.ChoiceValues);
+            panel = new TChoicePanel(args);
             break;
         case pkManualList:
-            panel = new TChoicePanelManualList(args, {});
+            panel = new TChoicePanelManualList(args);
             break;
         }
         node->setData(0, PanelRole, QVariant::fromValue(static_cast<void*>(panel)));
         FPanels.push_back(panel);
     }
-    for (QTreeWidgetItem* category : categoryNodes) {
+    for (QTreeWidgetItem* category : FCategoryNodes) {
         SetNodeActive(category, false);
         for (int i = 0; i < category->childCount(); ++i)
             SetNodeActive(category->child(i), false);
     }
+    ShowFilter();
     LayoutFieldPanel();
+}
+
+void TFilterFm::ShowNodeIcons(int field) {
+    if (field < 0 || field >= static_cast<int>(FPanels.size()))
+        return;
+    QTreeWidgetItem* node = FPanels[static_cast<std::size_t>(field)]->Node();
+    SetNodeActive(node, IsNodeUsed(node));
+    if (QTreeWidgetItem* category = node->parent())
+        SetNodeActive(category, AnyChildUsed(category));
+}
+
+void TFilterFm::ShowViewState() {
+    for (std::size_t c = 0; c < FCategoryNodes.size(); ++c) {
+        const bool open = FFilter.CategoryExpanded(static_cast<int>(c));
+        if (FCategoryNodes[c]->isExpanded() != open)
+            FCategoryNodes[c]->setExpanded(open);
+    }
+    const int selected = FFilter.SelectedField();
+    const TFilterValuePanel* current = NodePanel(FTreeView->currentItem());
+    if (selected >= 0 && selected < static_cast<int>(FPanels.size())) {
+        if (!current || current->Field() != selected)
+            FTreeView->setCurrentItem(FPanels[static_cast<std::size_t>(selected)]->Node());
+    } else if (current) {
+        FTreeView->setCurrentItem(nullptr);
+    }
+}
+
+void TFilterFm::ShowFilter() {
+    // Like a file being read: the tree is out of sight while it changes.
+    THiddenWhile hidden(FTreeView);
+    for (int field = 0; field < static_cast<int>(FPanels.size()); ++field)
+        ShowNodeIcons(field);
+    ShowViewState();
+}
+
+bool TFilterFm::Modified() const {
+    return FFilter.Modified();
+}
+
+void TFilterFm::SetModified(bool modified) {
+    FFilter.SetModified(modified);
 }
 
 void TFilterFm::LayoutFieldPanel() {
@@ -297,24 +373,6 @@ void TFilterFm::LayoutFieldPanel() {
     FTreeView->setGeometry(0, 0, TreeWidth, height);
     for (TFilterValuePanel* panel : FPanels)
         panel->setGeometry(TreeWidth, 0, std::max(0, width - TreeWidth), height);
-}
-
-void TFilterFm::FieldChange(QObject*) {
-    if (!FDestroying)
-        FModified = true;
-}
-
-std::string TFilterFm::ColumnCaption(std::string_view columnName) const {
-    const QString name = qb::FromAnsi(columnName);
-    if (name.isEmpty())
-        return {};
-    if (name.compare(QLatin1String("CompanyName"), Qt::CaseInsensitive) == 0)
-        return "Company Name";
-    if (const TFilterValuePanel* panel = FindPanel(columnName))
-        return qb::ToAnsi(panel->GetCaption());
-    QString caption = name.toLower();
-    caption[0] = caption[0].toUpper();
-    return qb::ToAnsi(caption);
 }
 
 TFilterValuePanel* TFilterFm::FindPanel(std::string_view columnName) const {

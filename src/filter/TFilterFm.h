@@ -1,10 +1,13 @@
 #pragma once
 // The editor of one filter: a tree of categories and fields with one
 // criterion panel per field above the results grid.  Never a window of its
-// own: its MainPanel is placed into the main window and shown per tab.
+// own: its MainPanel is placed into the main window and shown per tab.  It
+// shows and edits a filter model it does not own: the tree follows the
+// model's open categories and selected field, the icons its usages.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -15,10 +18,11 @@ class QAction;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
+class TFilterModel;
 class TFilterValuePanel;
 class TGridSplitter;
 class TStringGridEx;
+struct TResultTable;
 
 // Asks the stock service for the information address of a stock:
 // (country, symbol, exchange, site name) -> address, empty after a failure
@@ -38,20 +42,18 @@ public:
 
     // `siteNames`: the information sites offered by the service, for the
     // results menu.  MainPanel has no parent until the document places it.
-    TFilterFm(QWidget* mainForm, const QStringList& siteNames);
+    // `filter` must outlive the editor.
+    TFilterFm(TFilterModel& filter, QWidget* mainForm, const QStringList& siteNames);
     ~TFilterFm() override;
 
-    // Builds the tree and the 46 panels from the catalogue, all greyed, none
-    // selected; Modified stays false.
+    // Builds the tree and one panel per field of the filter, showing what it
+    // holds (a new filter: all greyed, none selected); Modified is not set.
     void BuildFieldTree();
 
-    // The change handler of every panel.
-    void FieldChange(QObject* sender);
-    bool Modified() const { return FModified; }
-    void SetModified(bool modified) { FModified = modified; }
-
-    // The header caption of a result column (Windows-1252 texts).
-    std::string ColumnCaption(std::string_view columnName) const;
+    TFilterModel& Filter() const { return FFilter; }
+    // The filter's.
+    bool Modified() const;
+    void SetModified(bool modified);
 
     // Icon helpers, also used by the panels.
     static bool IsNodeUsed(const QTreeWidgetItem* node);
@@ -77,9 +79,16 @@ public:
     // The panel brought to the front last, or nullptr.
     TFilterValuePanel* FrontPanel() const { return FFrontPanel; }
 
+    // The results of a search in the grid: captions, names and cells; a
+    // column as wide as its caption, INDUSTRY 100 pixels.
+    void ShowResults(const TResultTable& table);
+    // No match: the grid goes out of sight, its content stays.
+    void HideResults();
+
     // Results commands, on the results grid's popup menu.
     void ViewOnSiteClick(QAction* item);
-    // Opens the information page of the stock in `row` of the results grid.
+    // Opens the information page of the stock in `row` of the results grid,
+    // whose columns COUNTRY, SYMBOL and EXCHANGE (by name) give the stock.
     void ViewStockInfoOnDefaultBrowser(const QString& siteName, int row);
     // A save dialog; false when cancelled or when an existing file is not to
     // be replaced.  `defaultExt` with its dot (".xls").
@@ -107,10 +116,15 @@ private:
     void BuildResultsMenu();
     void LayoutFieldPanel();
 
+    // The model's state shown by the tree: icons, open categories, selection.
+    void ShowNodeIcons(int field);
+    void ShowViewState();
+    void ShowFilter();
+
+    TFilterModel& FFilter;
     QWidget* FMainForm;
     QStringList FSiteNames;
-    bool FModified = false;
-    bool FDestroying = false;
+    std::vector<QTreeWidgetItem*> FCategoryNodes;
     QPointer<QWidget> FMainPanel;
     QWidget* FFilterPanel = nullptr;
     TGridSplitter* FGridSplitter = nullptr;

@@ -1,13 +1,10 @@
 #pragma once
-// The document behind one filter tab: owns the tab's editor, knows the file
-// the filter came from, and reads and writes filter files (".qbk").
-//
-// The file is INI text, 8-bit, CR LF: section "General" (Version=1,
-// SelectedNode), then one section per catalogue field in tree order with
-// ParentExpanded, FilterUsage, FilterType and the values of the field's kind.
-// Numbers and date-times follow the user's regional settings when written;
-// reading also understands other settings (TFilterValueFormat).
-#include "filter/FilterValueFormat.h"
+// The document behind one filter tab: owns the filter and its editor, knows
+// the file the filter came from, and reads and writes filter files (".qbk",
+// model/FilterFile.h).  Numbers and date-times follow the user's regional
+// settings when written; reading also understands other settings
+// (TFilterValueFormat).
+#include "model/FilterValueFormat.h"
 #include "support/IniFileIo.h"
 
 #include <QString>
@@ -20,19 +17,19 @@
 class QIODevice;
 class QWidget;
 class TFilterFm;
+class TFilterModel;
 
 class TFilterObject {
 public:
-    static constexpr int FileVersion = 1;
-
-    // Creates the editor and builds its tree.  With a container the editor's
-    // MainPanel is placed into it (and into its layout, if it has one),
-    // hidden; the main window shows the panel of the selected tab.
+    // A new filter and its editor with the tree built.  With a container the
+    // editor's MainPanel is placed into it (and into its layout, if it has
+    // one), hidden; the main window shows the panel of the selected tab.
     TFilterObject(QWidget* mainForm, const QStringList& siteNames, QWidget* container = nullptr);
     ~TFilterObject();
     TFilterObject(const TFilterObject&) = delete;
     TFilterObject& operator=(const TFilterObject&) = delete;
 
+    TFilterModel& Filter() const { return *FFilter; }
     TFilterFm* FilterFm() const { return FFilterFm.get(); }
     QWidget* GetPanel() const;
 
@@ -50,27 +47,22 @@ public:
     // "Cannot write file \"<path>\". <reason>".
     void SaveToFile(const QString& path) const;
 
-    // Reads a file into the freshly built editor.  On a failure the values
-    // applied before it stay, the tree is shown again, Modified is set if
-    // anything was applied, and Exception carries the message.
+    // Reads a file into the new filter.  On a failure the values applied
+    // before it stay, Modified is set if anything was applied, and Exception
+    // carries the message.
     void LoadFromStream(QIODevice& stream);
     void LoadFromText(std::string_view text);
-    // Every failure names the file: "Cannot open file \"<path>\". <reason>"
-    // or "Cannot read file ..." when the file cannot be read, and
-    // LoadFailureText() around the loader's message when its content fails.
-    // A pipe or a device is refused unless `source` allows it.
+    // Every failure names the file (ReadFilterFile).  A pipe or a device is
+    // refused unless `source` allows it.
     void LoadFromFile(const QString& path, qb::TIniSource source = qb::TIniSource::RegularFile);
-    // "Cannot load file \"<path>\". " followed by `problem` unchanged.
-    static std::string LoadFailureText(const QString& path, const std::string& problem);
-
-    // Throws Exception(message) when the condition is false.
-    static void Check(bool condition, const std::string& message);
 
     // The formats used; tests replace the locale.
     const TFilterValueFormat& ValueFormat() const { return FFormat; }
     void SetValueFormat(const TFilterValueFormat& format) { FFormat = format; }
 
 private:
+    // The editor goes before the filter it shows.
+    std::unique_ptr<TFilterModel> FFilter;
     std::unique_ptr<TFilterFm> FFilterFm;
     QString FFileName;
     TFilterValueFormat FFormat;

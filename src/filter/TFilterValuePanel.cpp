@@ -1,6 +1,8 @@
 #include "filter/TFilterValuePanel.h"
 
 #include "filter/TFilterFm.h"
+#include "support/TranslateText.h"
+#include "support/Win1252.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -21,8 +23,9 @@ const char* const UsageTexts[] = {"Do not use filter", "Display only", "Use filt
 } // namespace
 
 TFilterValuePanel::TFilterValuePanel(const TPanelArgs& args, int leftColumnWidth)
-    : QFrame(args.Parent), FFilterFm(args.FilterFm), FNode(args.Node), FColumnName(args.ColumnName),
-      FOnChange(args.OnChange) {
+    : QFrame(args.Parent), FFilterFm(args.FilterFm), FFilter(args.Filter), FField(args.Field),
+      FNode(args.Node) {
+    const QString caption = Caption();
     hide();
     // Panels lie on top of each other; the one in front must cover the rest.
     setAutoFillBackground(true);
@@ -34,13 +37,13 @@ TFilterValuePanel::TFilterValuePanel(const TPanelArgs& args, int leftColumnWidth
     FLeftColumn->setFixedWidth(leftColumnWidth);
     layout->addWidget(FLeftColumn);
 
-    FTitleLabel = new QLabel(args.Caption, FLeftColumn);
+    FTitleLabel = new QLabel(caption, FLeftColumn);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPointSize(font().pointSize() + 1);
     // A long caption gets a smaller font rather than losing its end.
     const int titleWidth = leftColumnWidth - 9;
     while (titleFont.pointSize() > MinTitlePointSize &&
-           QFontMetrics(titleFont).horizontalAdvance(args.Caption) > titleWidth)
+           QFontMetrics(titleFont).horizontalAdvance(caption) > titleWidth)
         titleFont.setPointSize(titleFont.pointSize() - 1);
     FTitleLabel->setFont(titleFont);
     FTitleLabel->move(6, 8);
@@ -59,6 +62,15 @@ TFilterValuePanel::TFilterValuePanel(const TPanelArgs& args, int leftColumnWidth
     }
     FUsageButtons->button(fuNotUsed)->setChecked(true);
     connect(FUsageButtons, &QButtonGroup::idClicked, this, [this](int) { UsageGroupClick(); });
+    connect(FFilter, &TFilterModel::UsageChanged, this, [this](int field) {
+        if (field == FField)
+            ShowUsage();
+    });
+    connect(FFilter, &TFilterModel::ValueChanged, this, [this](int field) {
+        if (field == FField)
+            ShowAll();
+    });
+    connect(FFilter, &TFilterModel::Reset, this, &TFilterValuePanel::ShowField);
 
     FDescription = new QTextEdit(this);
     FDescription->setReadOnly(true);
@@ -71,7 +83,7 @@ TFilterValuePanel::TFilterValuePanel(const TPanelArgs& args, int leftColumnWidth
         palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
     FDescription->setPalette(palette);
     layout->addWidget(FDescription, 1);
-    SetDescription(args.Description);
+    SetDescription(Description());
 }
 
 TFilterValuePanel::~TFilterValuePanel() = default;
@@ -80,9 +92,16 @@ QString TFilterValuePanel::GetCaption() const {
     return FTitleLabel->text();
 }
 
+QString TFilterValuePanel::Caption() const {
+    return TranslateText(qb::FromAnsi(Def().Caption));
+}
+
+QString TFilterValuePanel::Description() const {
+    return TranslateText(qb::FromAnsi(Def().Description));
+}
+
 TFilterUsage TFilterValuePanel::GetUsage() const {
-    const int id = FUsageButtons->checkedId();
-    return id < 0 ? fuNotUsed : static_cast<TFilterUsage>(id);
+    return FFilter->Usage(FField);
 }
 
 void TFilterValuePanel::SetUsage(TFilterUsage usage) {
@@ -95,22 +114,31 @@ QRadioButton* TFilterValuePanel::UsageButton(TFilterUsage usage) const {
 }
 
 void TFilterValuePanel::UsageGroupClick() {
-    if (FFilterFm)
-        FFilterFm->SetModified(true);
+    const int id = FUsageButtons->checkedId();
+    FFilter->SetUsage(FField, id < 0 ? fuNotUsed : static_cast<TFilterUsage>(id));
+}
+
+void TFilterValuePanel::ShowUsage() {
     const TFilterUsage usage = GetUsage();
-    if (FNode) {
-        QTreeWidgetItem* category = FNode->parent();
-        if (usage != fuNotUsed) {
-            TFilterFm::SetNodeActive(FNode, true);
-            if (category)
-                TFilterFm::SetNodeActive(category, true);
-        } else {
-            TFilterFm::SetNodeActive(FNode, false);
-            if (category && !TFilterFm::AnyChildUsed(category))
-                TFilterFm::SetNodeActive(category, false);
-        }
-    }
+    if (QAbstractButton* button = FUsageButtons->button(usage); button && !button->isChecked())
+        button->setChecked(true);
     EnableControls(usage);
+}
+
+void TFilterValuePanel::ShowField() {
+    ShowUsage();
+    ShowAll();
+}
+
+void TFilterValuePanel::ShowAll() {
+    FShowing = true;
+    try {
+        ShowValue();
+    } catch (...) {
+        FShowing = false;
+        throw;
+    }
+    FShowing = false;
 }
 
 void TFilterValuePanel::EnableControls(TFilterUsage usage) {
@@ -123,11 +151,6 @@ void TFilterValuePanel::SetDescription(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     FDescription->setPlainText(shown);
-}
-
-void TFilterValuePanel::NotifyChange(QObject* sender) {
-    if (FOnChange)
-        FOnChange(sender);
 }
 
 QFont TFilterValuePanel::LabelFont() const {

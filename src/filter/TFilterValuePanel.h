@@ -1,14 +1,13 @@
 #pragma once
-// The criterion panel of one catalogue field: its title, its usage in the
-// filter and the help text.  The subclasses add the values of the field's
-// kind.  The panels are the only store of a filter's content: the filter file
-// and the search request read and set them directly.
-#include "filter/FieldCatalogue.h"
+// The criterion panel of one field of a filter: its title, its usage in the
+// filter and the help text; the subclasses add the values of the field's
+// kind.  A panel shows and edits its field in the filter model: what the
+// user changes goes into the model, what changes in the model is shown.
+#include "model/FilterModel.h"
 
 #include <QFrame>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 class QButtonGroup;
@@ -19,30 +18,13 @@ class QTextEdit;
 class QTreeWidgetItem;
 class TFilterFm;
 
-// The selected item of the "Filter usage" group; "FilterUsage" in filter files.
-enum TFilterUsage { fuNotUsed = 0, fuDisplayOnly = 1, fuUseFilter = 2 };
-
-// "FilterType" of a criterion in search requests; numbered unlike TPanelKind.
-enum TCriterionType {
-    ctDisplayOnly = 0,
-    ctRange = 1,
-    ctRelative = 2,
-    ctValueList = 3,
-    ctDateRange = 4
-};
-
-// Called by every value control on each change; the editor's FieldChange.
-using TFieldChangeEvent = std::function<void(QObject* sender)>;
-
-// What every panel is built from.  Caption and Description are the texts as
-// shown (already translated); "\r" in Description separates lines.
+// What every panel is built from.  The caption and the description are the
+// field's, translated; "\r" in the description separates lines.
 struct TPanelArgs {
     QWidget* Parent = nullptr;
     TFilterFm* FilterFm = nullptr; // may be null for a panel on its own
-    std::string ColumnName;
-    QString Caption;
-    QString Description;
-    TFieldChangeEvent OnChange;
+    TFilterModel* Filter = nullptr;
+    int Field = -1;
     QTreeWidgetItem* Node = nullptr;
 };
 
@@ -51,19 +33,22 @@ class TFilterValuePanel : public QFrame {
 public:
     ~TFilterValuePanel() override;
 
-    virtual TPanelKind Kind() const = 0;
+    TPanelKind Kind() const { return Def().Kind; }
 
     TFilterFm* FilterFm() const { return FFilterFm; }
+    TFilterModel& Filter() const { return *FFilter; }
+    int Field() const { return FField; }
+    const TFieldDef& Def() const { return FFilter->Field(FField); }
     QTreeWidgetItem* Node() const { return FNode; }
     void SetNode(QTreeWidgetItem* node) { FNode = node; }
-    const std::string& ColumnName() const { return FColumnName; }
+    const std::string& ColumnName() const { return Def().ColumnName; }
 
     QString GetCaption() const;
     TFilterUsage GetUsage() const;
     // Selects the usage item only; the caller runs UsageGroupClick after it.
     void SetUsage(TFilterUsage usage);
-    // The reaction to a usage change: Modified, the tree icons, enabling.
-    // Idempotent.
+    // The usage group's reaction: the selected usage goes into the filter,
+    // which sets Modified; the icons and the enabling follow.  Idempotent.
     void UsageGroupClick();
 
     virtual void EnableControls(TFilterUsage usage);
@@ -81,8 +66,17 @@ protected:
     static constexpr int NarrowColumnWidth = 193;
 
     TFilterValuePanel(const TPanelArgs& args, int leftColumnWidth);
-    // Calls the change handler given at construction.
-    void NotifyChange(QObject* sender);
+    // The field's translated texts.
+    QString Caption() const;
+    QString Description() const;
+    // Shows the field's values; called at the end of each subclass's
+    // construction and whenever the values change in the filter.  Changes of
+    // the controls made here are not taken for the user's.
+    virtual void ShowValue() = 0;
+    // Whether a control's change comes from ShowValue rather than the user.
+    bool Showing() const { return FShowing; }
+    // The usage (with the enabling) and the values, as the filter holds them.
+    void ShowField();
     // The "Arial" font that value labels use.
     QFont LabelFont() const;
     // A value label in the left column, at the column's left margin.
@@ -90,10 +84,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowUsage();
+    void ShowAll();
+
     TFilterFm* FFilterFm;
+    TFilterModel* FFilter;
+    int FField;
     QTreeWidgetItem* FNode;
-    std::string FColumnName;
-    TFieldChangeEvent FOnChange;
+    bool FShowing = false;
     QWidget* FLeftColumn;
     QLabel* FTitleLabel;
     QGroupBox* FUsageGroup;

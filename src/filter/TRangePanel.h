@@ -7,10 +7,8 @@ class TNumEdit;
 class TRangePanel : public TFilterValuePanel {
     Q_OBJECT
 public:
-    TRangePanel(const TPanelArgs& args, double defaultMin, double defaultMax, double lowerBound,
-                double upperBound);
+    explicit TRangePanel(const TPanelArgs& args);
 
-    TPanelKind Kind() const override { return pkRange; }
     void EnableControls(TFilterUsage usage) override;
 
     // Out-of-bounds values become the nearer bound.
@@ -21,6 +19,9 @@ public:
 
     TNumEdit* MinEdit() const { return FMinEdit; }
     TNumEdit* MaxEdit() const { return FMaxEdit; }
+
+protected:
+    void ShowValue() override;
 
 private:
     TNumEdit* FMinEdit;

@@ -2,22 +2,21 @@
 
 #include "filter/TNumEdit.h"
 #include "support/TranslateText.h"
+#include "support/Win1252.h"
 
 #include <QLabel>
 
-TRelativePanel::TRelativePanel(const TPanelArgs& args, const QString& referenceCaption,
-                               double defaultPercentage, bool higherThan,
-                               std::string relativeColumn)
-    : TFilterValuePanel(args, NarrowColumnWidth), FRelativeColumn(std::move(relativeColumn)),
-      FHigherThan(higherThan) {
+TRelativePanel::TRelativePanel(const TPanelArgs& args)
+    : TFilterValuePanel(args, NarrowColumnWidth) {
     QWidget* column = LeftColumn();
     QString format =
-        higherThan ? QStringLiteral("Higher than %s by") : QStringLiteral("Lower than %s by");
-    FRelativeLabel = new QLabel(format.replace(QLatin1String("%s"), referenceCaption), column);
+        HigherThan() ? QStringLiteral("Higher than %s by") : QStringLiteral("Lower than %s by");
+    const QString reference = TranslateText(qb::FromAnsi(Def().RelativeCaption));
+    FRelativeLabel = new QLabel(format.replace(QLatin1String("%s"), reference), column);
     FRelativeLabel->setFont(LabelFont());
     FRelativeLabel->setGeometry(6, 110, 180, FRelativeLabel->sizeHint().height());
 
-    FPercentEdit = new TNumEdit(0, MaxPercentage, column);
+    FPercentEdit = new TNumEdit(0, TRelativeValue::MaxPercentage, column);
     FPercentEdit->setGeometry(6, 130, 105, 22);
     auto* percentLabel = new QLabel(TranslateText(QStringLiteral("Percent")).toLower(), column);
     percentLabel->setFont(LabelFont());
@@ -26,9 +25,11 @@ TRelativePanel::TRelativePanel(const TPanelArgs& args, const QString& referenceC
     percentLabel->move(FPercentEdit->geometry().right() + 1 + 8,
                        130 + (FPercentEdit->height() - percentLabel->height()) / 2);
 
-    FPercentEdit->SetValue(defaultPercentage);
-    connect(FPercentEdit, &TNumEdit::ValueChanged, this, [this] { NotifyChange(FPercentEdit); });
-    TRelativePanel::EnableControls(fuNotUsed);
+    connect(FPercentEdit, &TNumEdit::ValueChanged, this, [this](double value) {
+        if (!Showing())
+            Filter().SetPercentage(Field(), value);
+    });
+    ShowField();
 }
 
 void TRelativePanel::EnableControls(TFilterUsage usage) {
@@ -36,9 +37,15 @@ void TRelativePanel::EnableControls(TFilterUsage usage) {
     FPercentEdit->setEnabled(usage == fuUseFilter);
 }
 
+void TRelativePanel::ShowValue() {
+    const double percentage = Percentage();
+    if (FPercentEdit->Value() != percentage)
+        FPercentEdit->SetValue(percentage);
+}
+
 double TRelativePanel::Percentage() const {
-    return FPercentEdit->Value();
+    return Filter().ValueAs<TRelativeValue>(Field()).Percentage;
 }
 void TRelativePanel::SetPercentage(double value) {
-    FPercentEdit->SetValue(value);
+    Filter().SetPercentage(Field(), value);
 }

@@ -4,30 +4,27 @@
 class QLabel;
 class TNumEdit;
 
-// A percentage above or below a reference field (fixed at construction).
+// A percentage above or below the field's reference field.
 class TRelativePanel : public TFilterValuePanel {
     Q_OBJECT
 public:
-    TRelativePanel(const TPanelArgs& args, const QString& referenceCaption,
-                   double defaultPercentage, bool higherThan, std::string relativeColumn);
+    explicit TRelativePanel(const TPanelArgs& args);
 
-    TPanelKind Kind() const override { return pkRelative; }
     void EnableControls(TFilterUsage usage) override;
 
-    // Bounded to 0 .. 100000; outside values become the nearer bound.
+    // Bounded to 0 .. TRelativeValue::MaxPercentage.
     double Percentage() const;
     void SetPercentage(double value);
-    const std::string& RelativeColumn() const { return FRelativeColumn; }
-    bool HigherThan() const { return FHigherThan; }
+    const std::string& RelativeColumn() const { return Def().RelativeColumn; }
+    bool HigherThan() const { return Def().HigherThan; }
 
     TNumEdit* PercentEdit() const { return FPercentEdit; }
     QLabel* RelativeLabel() const { return FRelativeLabel; }
 
-    static constexpr double MaxPercentage = 100000;
+protected:
+    void ShowValue() override;
 
 private:
     TNumEdit* FPercentEdit;
     QLabel* FRelativeLabel;
-    std::string FRelativeColumn;
-    bool FHigherThan;
 };

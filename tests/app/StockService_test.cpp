@@ -78,22 +78,6 @@ std::uint16_t ClosedPort() {
 
 } // namespace
 
-TEST(CheckResultError, ServiceRefusalsAndMissingStatus) {
-    EXPECT_NO_THROW(CheckResultError(*Status(false)));
-    try {
-        CheckResultError(*Status(true, 17, "Bad symbol"));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "17, Bad symbol");
-    }
-    try {
-        CheckResultError(TXrStruct());
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().rfind("Key Error not found in Struct.", 0), 0u) << e.Message();
-    }
-}
-
 TEST(OpenSession, TellsTransportErrorsFromOtherFailures) {
     struct TCase {
         const char* Name;

@@ -5,6 +5,8 @@
 #include "filter/TNumEdit.h"
 #include "filter/TRangePanel.h"
 #include "filter/TRelativePanel.h"
+#include "model/FilterModel.h"
+#include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/Win1252.h"
 
@@ -23,51 +25,68 @@
 
 namespace {
 
-// A panel on its own, counting change notifications.
+// Panels on their own over a filter whose fields have one caption and a
+// two-line description; counts the value changes the filter announces.
 struct PanelFixture : ::testing::Test {
-    QWidget Parent;
-    int Changes = 0;
+    static std::vector<TFieldDef> Fields() {
+        qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
+        std::vector<TFieldDef> fields = TFieldCatalogue::ForEditor();
+        for (TFieldDef& field : fields) {
+            field.Caption = "Caption";
+            field.Description = "Line one\rLine two";
+        }
+        return fields;
+    }
 
-    TPanelArgs Args(const char* column = "CLOSINGPRICE") {
+    PanelFixture() {
+        QObject::connect(&Filter, &TFilterModel::ValueChanged, [this](int) { ++Changes; });
+    }
+
+    TPanelArgs Args(const char* column) {
         TPanelArgs args;
         args.Parent = &Parent;
-        args.ColumnName = column;
-        args.Caption = QStringLiteral("Caption");
-        args.Description = QStringLiteral("Line one\rLine two");
-        args.OnChange = [this](QObject*) { ++Changes; };
+        args.Filter = &Filter;
+        args.Field = Filter.IndexOf(column);
+        EXPECT_GE(args.Field, 0) << column;
         return args;
     }
+
+    QWidget Parent;
+    const QTime Created{10, 42, 7};
+    TFilterModel Filter{Fields(), Created};
+    int Changes = 0;
 };
 
 using RangePanelTest = PanelFixture;
 
-TEST_F(RangePanelTest, ValuesOutsideTheBoundsBecomeTheNearerBoundWithoutLosingDigits) {
+TEST_F(RangePanelTest, ValuesOutsideTheBoundsAreShownAsTheNearerBoundWithAllDigits) {
     struct Case {
-        double lower, upper, set, expected;
+        const char* column;
+        double set;
+        const char* shown;
     } cases[] = {
-        {0, 9999999, 12345678, 9999999},
-        {0, 9999999, -1, 0},
-        {-9999, 9999, -12345, -9999},
-        {0, 9999999999999, 99999999999999, 9999999999999},
-        {0, 9999999999999, 1234567890123, 1234567890123},
-        {0, 9999999999999, 9999999999998.5, 9999999999998.5},
-        {-100, 100, 0.000123456789, 0.000123456789},
-        {-100, 100, NAN, -100},
+        {"CLOSINGPRICE", 12345678, "9999999"},
+        {"PERCENTCHANGEFROMPREVIOUSDAY", -12345, "-9999"},
+        {"SALESLASTANNUAL", 99999999999999, "9999999999999"},
+        {"SALESLASTANNUAL", 9999999999998.5, "9999999999998.5"},
+        {"BETA", 0.000123456789, "0.000123456789"},
+        {"BETA", NAN, "-100"},
     };
     for (const Case& c : cases) {
-        TRangePanel panel(Args(), c.lower, c.upper, c.lower, c.upper);
+        SCOPED_TRACE(c.column);
+        TRangePanel panel(Args(c.column));
         panel.SetMinimum(c.set);
         panel.SetMaximum(c.set);
-        EXPECT_EQ(panel.Minimum(), c.expected) << c.set;
-        EXPECT_EQ(panel.Maximum(), c.expected) << c.set;
+        EXPECT_EQ(panel.MinEdit()->text(), c.shown);
+        EXPECT_EQ(panel.MaxEdit()->text(), c.shown);
+        EXPECT_EQ(panel.Minimum(), panel.MinEdit()->Value());
     }
-    EXPECT_EQ(TNumEdit::FormatValue(9999999999999), "9999999999999");
     EXPECT_EQ(TNumEdit::FormatValue(-10000), "-10000");
     EXPECT_EQ(TNumEdit::FormatValue(2.5), "2.5");
 }
 
 TEST_F(RangePanelTest, TypedValueIsBoundedAndShownAsHeldWhenEditingEnds) {
-    TRangePanel panel(Args(), 0, 9999999, 0, 9999999);
+    TRangePanel panel(Args("CLOSINGPRICE"));
     panel.EnableControls(fuUseFilter);
     TNumEdit* edit = panel.MinEdit();
     edit->clear();
@@ -82,34 +101,36 @@ TEST_F(RangePanelTest, TypedValueIsBoundedAndShownAsHeldWhenEditingEnds) {
     QTest::keyClicks(edit, "x"); // refused by the edit
     EXPECT_EQ(edit->text(), "12.75");
     EXPECT_GT(Changes, 0);
+    EXPECT_TRUE(Filter.Modified());
 }
 
 TEST_F(PanelFixture, DefaultsAndChangeNotification) {
-    TRangePanel range(Args(), -5, 5, -10, 10);
-    TDateRangePanel dates(Args("EXDIVIDENDDATE"), QDate(1900, 1, 1), QDate(2999, 12, 31),
-                          QDate(1900, 1, 1), QDate(2999, 12, 31));
-    TRelativePanel relative(Args("PRICE52WEEKLOW"), QStringLiteral("Closing price"), 5, false,
-                            "CLOSINGPRICE");
-    TChoicePanel choice(Args("EXCHANGE"), {"NYSE", "AMEX", "NASDAQ"});
-    TChoicePanelManualList manual(Args("SYMBOL"), {});
+    TRangePanel range(Args("CLOSINGPRICE"));
+    TDateRangePanel dates(Args("EXDIVIDENDDATE"));
+    TRelativePanel relative(Args("PRICE52WEEKLOW"));
+    TChoicePanel choice(Args("EXCHANGE"));
+    TChoicePanelManualList manual(Args("SYMBOL"));
     EXPECT_EQ(Changes, 0) << "construction notifies nothing";
+    EXPECT_FALSE(Filter.Modified());
 
-    EXPECT_EQ(range.Minimum(), -5);
-    EXPECT_EQ(range.Maximum(), 5);
-    EXPECT_EQ(dates.Minimum().date(), QDate(1900, 1, 1));
-    EXPECT_EQ(dates.Maximum().date(), QDate(2999, 12, 31));
-    EXPECT_EQ(relative.Percentage(), 5);
+    EXPECT_EQ(range.MinEdit()->text(), "0");
+    EXPECT_EQ(range.MaxEdit()->text(), "9999999");
+    EXPECT_EQ(dates.MinDatePicker()->DateTime(), QDateTime(QDate(1900, 1, 1), Created));
+    EXPECT_EQ(dates.MaxDatePicker()->DateTime(), QDateTime(QDate(2999, 12, 31), Created));
+    EXPECT_EQ(relative.PercentEdit()->Value(), 5);
     EXPECT_FALSE(relative.HigherThan());
     EXPECT_EQ(relative.RelativeColumn(), "CLOSINGPRICE");
     EXPECT_EQ(relative.RelativeLabel()->text(), "Lower than Closing price by");
-    EXPECT_EQ(choice.Items(), (std::vector<std::string>{"NYSE", "AMEX", "NASDAQ"}));
-    EXPECT_TRUE(choice.SelectedItems().empty());
-    EXPECT_EQ(manual.ItemCount(), 0);
+    EXPECT_EQ(choice.ItemList()->count(), 6);
+    EXPECT_EQ(choice.ItemList()->item(5)->text(), "TSX-V");
+    EXPECT_TRUE(choice.ItemList()->selectedItems().isEmpty());
+    EXPECT_EQ(manual.ItemList()->count(), 0);
     for (TFilterValuePanel* panel :
          std::initializer_list<TFilterValuePanel*>{&range, &dates, &relative, &choice, &manual}) {
         EXPECT_EQ(panel->GetUsage(), fuNotUsed);
         EXPECT_TRUE(panel->isHidden());
         EXPECT_EQ(panel->UsageGroup()->title(), "Filter usage");
+        EXPECT_EQ(panel->TitleLabel()->text(), "Caption");
     }
     EXPECT_EQ(range.DescriptionArea()->toPlainText(), "Line one\nLine two");
     EXPECT_EQ(choice.DescriptionArea()->toPlainText(),
@@ -117,71 +138,53 @@ TEST_F(PanelFixture, DefaultsAndChangeNotification) {
     EXPECT_EQ(manual.DescriptionArea()->toPlainText(),
               "Right-click in the list below to add or remove items.\n\nLine one\nLine two");
 
-    // Every value control reports each change.
-    range.SetMinimum(1);
-    range.SetMaximum(2);
-    dates.SetMinimum(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    // Every value control reports each change to the filter, which shows it.
+    range.MinEdit()->SetValue(1);
+    range.MaxEdit()->SetValue(2);
+    dates.MinDatePicker()->SetDate(QDate(2000, 1, 1));
     dates.MaxDatePicker()->SetDate(QDate(2001, 1, 1));
-    relative.SetPercentage(7);
-    choice.SetSelected(1, true);
+    relative.PercentEdit()->SetValue(7);
+    choice.ItemList()->item(1)->setSelected(true);
     EXPECT_EQ(Changes, 6);
-    range.SetMinimum(1); // no change, no notification
+    EXPECT_EQ(range.Minimum(), 1);
+    EXPECT_EQ(dates.Minimum(), QDateTime(QDate(2000, 1, 1), Created)); // its time of day kept
+    EXPECT_EQ(relative.Percentage(), 7);
+    EXPECT_EQ(choice.SelectedItems(), std::vector<std::string>{"AMEX"});
+    EXPECT_TRUE(Filter.Modified());
+    range.MinEdit()->SetValue(1); // no change, no notification
     EXPECT_EQ(Changes, 6);
+
+    // What changes in the filter is shown.
+    Filter.SetMaximum(Filter.IndexOf("CLOSINGPRICE"), 42.5);
+    Filter.SetMaximumDate(Filter.IndexOf("EXDIVIDENDDATE"),
+                          QDateTime(QDate(2010, 5, 6), QTime(8, 0)));
+    Filter.SetSelected(Filter.IndexOf("EXCHANGE"), 1, false);
+    Filter.SelectItem(Filter.IndexOf("EXCHANGE"), "tsx");
+    Filter.AppendItem(Filter.IndexOf("SYMBOL"), "us:ibm");
+    EXPECT_EQ(range.MaxEdit()->text(), "42.5");
+    EXPECT_EQ(dates.MaxDatePicker()->DateTime(), QDateTime(QDate(2010, 5, 6), QTime(8, 0)));
+    QStringList selected;
+    for (QListWidgetItem* item : choice.ItemList()->selectedItems())
+        selected << item->text();
+    EXPECT_EQ(selected, QStringList{"TSX"});
+    ASSERT_EQ(manual.ItemList()->count(), 1);
+    EXPECT_EQ(manual.ItemList()->item(0)->text(), "us:ibm");
 }
 
-TEST_F(PanelFixture, ChoiceSelectionIgnoresLetterCase) {
-    TChoicePanel choice(Args("EXCHANGE"), {"NYSE", "AMEX", "TSX-V"});
-    EXPECT_TRUE(choice.SelectItem("tsx-v"));
-    EXPECT_FALSE(choice.SelectItem("LSE"));
-    EXPECT_EQ(choice.SelectedItems(), std::vector<std::string>{"TSX-V"});
-}
-
-TEST_F(PanelFixture, DatePickerRejectsDatesOutsideItsBoundsAndKeepsItsTimeOfDay) {
-    TDateRangePanel dates(Args("EXDIVIDENDDATE"), QDate(1900, 1, 1), QDate(2999, 12, 31),
-                          QDate(1900, 1, 1), QDate(2999, 12, 31));
-    const QTime created = dates.Minimum().time();
-    dates.MinDatePicker()->SetDate(QDate(2007, 3, 15));
-    EXPECT_EQ(dates.Minimum(), QDateTime(QDate(2007, 3, 15), created));
-
-    // The bounds in the short date format, the year always in four digits.
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QLocale germany(QLocale::German, QLocale::Germany);
-    struct Case {
-        QLocale locale;
-        QDateTime value;
-        const char* message;
-    } cases[] = {
-        {us, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "Date is less than minimum of 1/1/1900"},
-        {us, QDateTime(), "Date is less than minimum of 1/1/1900"},
-        {us, QDateTime(QDate(3000, 1, 1), QTime(0, 0)), "Date exceeds maximum of 12/31/2999"},
-        {germany, QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
-         "Date is less than minimum of 01.01.1900"},
-        {germany, QDateTime(QDate(3000, 1, 1), QTime(0, 0)), "Date exceeds maximum of 31.12.2999"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        QLocale::setDefault(c.locale);
-        try {
-            dates.SetMaximum(c.value);
-            ADD_FAILURE() << "accepted " << c.value.toString().toStdString();
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
-        EXPECT_EQ(dates.Maximum().date(), QDate(2999, 12, 31));
-    }
-    QLocale::setDefault(QLocale::system());
-    dates.SetMaximum(QDateTime(QDate(2010, 5, 6), QTime(10, 42, 7)));
-    EXPECT_EQ(dates.Maximum(), QDateTime(QDate(2010, 5, 6), QTime(10, 42, 7)));
+TEST_F(PanelFixture, DatesOutsideTheBoundsAreRefusedAndTheControlKeepsItsDate) {
+    TDateRangePanel dates(Args("EXDIVIDENDDATE"));
+    EXPECT_THROW(dates.SetMaximum(QDateTime(QDate(3000, 1, 1), QTime(0, 0))), Exception);
+    EXPECT_EQ(dates.MaxDatePicker()->date(), QDate(2999, 12, 31));
+    EXPECT_EQ(dates.MaxDatePicker()->maximumDate(), QDate(2999, 12, 31));
+    EXPECT_EQ(dates.MinDatePicker()->minimumDate(), QDate(1900, 1, 1));
 }
 
 TEST_F(PanelFixture, EnablingFollowsTheUsage) {
-    TRangePanel range(Args(), 0, 10, 0, 10);
-    TDateRangePanel dates(Args("DIVIDENDDATE"), QDate(1900, 1, 1), QDate(2999, 12, 31),
-                          QDate(1900, 1, 1), QDate(2999, 12, 31));
-    TRelativePanel relative(Args("PRICE52WEEKHIGH"), QStringLiteral("Closing price"), 25, true,
-                            "CLOSINGPRICE");
-    TChoicePanel choice(Args("EXCHANGE"), {"NYSE"});
-    TChoicePanelManualList manual(Args("SYMBOL"), {});
+    TRangePanel range(Args("BETA"));
+    TDateRangePanel dates(Args("DIVIDENDDATE"));
+    TRelativePanel relative(Args("PRICE52WEEKHIGH"));
+    TChoicePanel choice(Args("EXCHANGE"));
+    TChoicePanelManualList manual(Args("SYMBOL"));
     struct Kind {
         TFilterValuePanel* panel;
         std::vector<QWidget*> values;
@@ -220,10 +223,13 @@ struct ManualListTest : PanelFixture {
     std::unique_ptr<TChoicePanelManualList> Panel;
 
     void SetUp() override {
-        Panel =
-            std::make_unique<TChoicePanelManualList>(Args("SYMBOL"), std::vector<std::string>{});
+        Panel = std::make_unique<TChoicePanelManualList>(Args("SYMBOL"));
         Panel->SetUsage(fuUseFilter);
         Panel->UsageGroupClick();
+    }
+    void Clear() {
+        while (Panel->ItemCount() > 0)
+            Filter.RemoveItem(Panel->Field(), 0);
     }
     void Add(const QString& typed, bool refused = false) {
         Dialogs.ExpectInputQuery(true, typed);
@@ -256,7 +262,7 @@ TEST_F(ManualListTest, SymbolInputs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        Panel->ItemList()->clear();
+        Clear();
         Add(c.typed, !c.accepted);
         Dialogs.VerifyAllShown();
         if (c.accepted) {
@@ -291,7 +297,8 @@ TEST_F(ManualListTest, RemovesOnlyTheFocusedItem) {
     Panel->RemoveItemClick();
     EXPECT_EQ(Panel->Items(), (std::vector<std::string>{"US:A", "US:C"}));
 
-    list->clear();
+    Clear();
+    ASSERT_EQ(list->count(), 0);
     QTest::keyClick(list, Qt::Key_Delete); // empty list: nothing happens
     EXPECT_EQ(Panel->ItemCount(), 0);
 }

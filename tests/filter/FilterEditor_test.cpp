@@ -1,9 +1,10 @@
-#include "filter/FieldCatalogue.h"
 #include "filter/TFilterFm.h"
 #include "filter/TFilterValuePanel.h"
 #include "filter/TGridSplitter.h"
 #include "filter/TNumEdit.h"
 #include "filter/TRangePanel.h"
+#include "model/FieldCatalogue.h"
+#include "model/FilterModel.h"
 #include "support/AppEnvironment.h"
 
 #include <QApplication>
@@ -18,11 +19,13 @@
 namespace {
 
 struct FilterEditorTest : ::testing::Test {
+    std::unique_ptr<TFilterModel> Filter;
     std::unique_ptr<TFilterFm> Editor;
 
     void SetUp() override {
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
-        Editor = std::make_unique<TFilterFm>(nullptr, QStringList{});
+        Filter = std::make_unique<TFilterModel>();
+        Editor = std::make_unique<TFilterFm>(*Filter, nullptr, QStringList{});
         Editor->BuildFieldTree();
         Editor->MainPanel()->resize(900, 600);
         Editor->MainPanel()->show();
@@ -154,24 +157,6 @@ TEST_F(FilterEditorTest, HintOnCollapsedCategoriesOnly) {
     EXPECT_TRUE(Tree()->toolTip().isEmpty());
 }
 
-TEST_F(FilterEditorTest, ColumnCaptions) {
-    struct Case {
-        const char* name;
-        const char* caption;
-    } cases[] = {
-        {"companyname", "Company Name"},
-        {"CompanyName", "Company Name"},
-        {"MARKETCAP", "Market capitalization"},
-        {"exchange", "Exchange"},
-        {"PRICE52WEEKHIGH", "52 week high"},
-        {"COUNTRY", "Country"},
-        {"x", "X"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Editor->ColumnCaption(c.name), c.caption) << c.name;
-}
-
 TEST_F(FilterEditorTest, ValueChangesSetModified) {
     static_cast<TRangePanel*>(Panel("BETA"))->SetMinimum(1);
     EXPECT_TRUE(Editor->Modified());
@@ -208,15 +193,16 @@ TEST_F(FilterEditorTest, SplitterSetsTheFilterHeightDownToItsMinimum) {
 TEST(FilterEditorLifetime, EditorDeletesItsPanelsAlsoWhenPlacedInAWindow) {
     auto window = std::make_unique<QWidget>();
     QPointer<QWidget> panel;
+    TFilterModel filter;
     {
-        TFilterFm editor(window.get(), {});
+        TFilterFm editor(filter, window.get(), {});
         editor.BuildFieldTree();
         editor.MainPanel()->setParent(window.get());
         panel = editor.Panels().front();
     }
     EXPECT_TRUE(panel.isNull());
     // And the window going first leaves the editor safe to destroy.
-    auto editor = std::make_unique<TFilterFm>(window.get(), QStringList{});
+    auto editor = std::make_unique<TFilterFm>(filter, window.get(), QStringList{});
     editor->BuildFieldTree();
     editor->MainPanel()->setParent(window.get());
     window.reset();

@@ -1,6 +1,8 @@
 #include "filter/TFilterFm.h"
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
+#include "model/FilterModel.h"
+#include "results/ResultTable.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 
@@ -35,12 +37,15 @@ struct ResultsCommandsTest : ::testing::Test {
     std::vector<Lookup> Lookups;
     std::string Address = "https://info.example/us/msft";
     TBrowser Browser;
+    std::unique_ptr<TFilterModel> Filter;
     std::unique_ptr<TFilterFm> Editor;
     QTemporaryDir Dir;
 
     void SetUp() override {
         qb::SetSettingsFilePath(QStringLiteral("/nonexistent/quillbrook.ini"));
-        Editor = std::make_unique<TFilterFm>(nullptr, QStringList{"Site A", "Site B", "Site C"});
+        Filter = std::make_unique<TFilterModel>();
+        Editor = std::make_unique<TFilterFm>(*Filter, nullptr,
+                                             QStringList{"Site A", "Site B", "Site C"});
         Editor->BuildFieldTree();
         TFilterFm::SetStockInfoURLLookup(
             [this](const std::string& country, const std::string& symbol,
@@ -57,6 +62,13 @@ struct ResultsCommandsTest : ::testing::Test {
         TFilterFm::SetStockInfoURLLookup({});
     }
     TStringGridEx* Grid() const { return Editor->ResultsGrid(); }
+    // Results as a search shows them: the columns found by their names.
+    void ShowResults(std::vector<std::string> names, std::vector<std::vector<std::string>> rows) {
+        TFindStocksResult result;
+        result.ColumnNames = std::move(names);
+        result.Rows = std::move(rows);
+        Editor->ShowResults(ResultTable(result));
+    }
     QAction* MenuItem(const QString& text) const {
         for (QAction* action : Editor->ResultsMenu()->actions())
             if (action->text() == text)
@@ -73,14 +85,13 @@ TEST_F(ResultsCommandsTest, MenuListsTheSitesThenTheExports) {
     EXPECT_EQ(texts, (QStringList{"View on Site A", "View on Site B", "View on Site C", "-",
                                   "Export to Excel", "Export to CVS Text"}));
 
-    TFilterFm bare(nullptr, {});
+    TFilterFm bare(*Filter, nullptr, {});
     EXPECT_TRUE(bare.ResultsMenu()->actions().front()->isSeparator());
 }
 
 TEST_F(ResultsCommandsTest, ViewOnSiteLooksUpTheSelectedStock) {
-    Grid()->SetTable({{"Company Name", "exchange", "SYMBOL", "Country"},
-                      {"Microsoft", "NASDAQ", "MSFT", "US"},
-                      {"Petro", "", "PCA", "CA"}});
+    ShowResults({"COMPANYNAME", "exchange", "SYMBOL", "Country"},
+                {{"Microsoft", "NASDAQ", "MSFT", "US"}, {"Petro", "", "PCA", "CA"}});
     MenuItem("View on Site B")->trigger(); // no row selected: nothing
     EXPECT_TRUE(Lookups.empty());
 
@@ -108,7 +119,7 @@ TEST_F(ResultsCommandsTest, ViewOnSiteLooksUpTheSelectedStock) {
 }
 
 TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
-    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    ShowResults({"COUNTRY", "SYMBOL", "EXCHANGE"}, {{"US", "MSFT", "NASDAQ"}});
     Address = "";
     Editor->ViewStockInfoOnDefaultBrowser("Site A", 1);
     Address = "file:///etc/passwd";
@@ -120,7 +131,7 @@ TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
 
 // No browser could be started: the user is told, as the about box does.
 TEST_F(ResultsCommandsTest, ABrowserThatCannotStartIsReported) {
-    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    ShowResults({"COUNTRY", "SYMBOL", "EXCHANGE"}, {{"US", "MSFT", "NASDAQ"}});
     // A handler the desktop cannot call stands for a browser that does not start.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &Browser, "NoBrowser");
     try {

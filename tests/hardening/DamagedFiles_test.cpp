@@ -42,7 +42,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 std::string Example() {
-    return ReadBytes(std::string(QB_SOURCE_DIR) + "/tests/filter/data/example_us.qbk");
+    return ReadBytes(std::string(QB_SOURCE_DIR) + "/tests/model/data/example_us.qbk");
 }
 
 // The lines of a text as the INI reader splits them, up to a zero byte.

@@ -1,6 +1,6 @@
 // Both storage engines behind the same service: the same calls over the
 // same data answered in the same bytes, and sessions that end alike.
-#include "common/service/FindRequest.h"
+#include "protocol/FindStocksValues.h"
 #include "service/ServiceColumns.h"
 #include "service/ServiceRefusal.h"
 #include "service/StockSchema.h"
@@ -10,6 +10,7 @@
 #include "service/store/PgPool.h"
 #include "service/store/PgSessionStore.h"
 #include "service/store/SqliteDb.h"
+#include "support/DayNumbers.h"
 #include "support/PgTestDatabases.h"
 #include "support/ServiceFixture.h"
 #include "xmlrpc/BuildRequest.h"
@@ -25,6 +26,12 @@
 namespace {
 
 const QDate kTradeDate(2012, 4, 17);
+
+using C = TCriterion;
+
+int32_t Day(const QDate& date) {
+    return qb::QDateToDayNumber(date);
+}
 
 // The first difference of two answers, with some text around it.
 std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -56,16 +63,18 @@ TEST(Engines, EveryMethodAnswersInTheSameBytesOnBoth) {
         std::function<std::unique_ptr<TXrArray>(const std::string& token)> Params;
         bool Rows = false; // the answer must hold rows
     };
-    auto find = [](QDate date, std::function<void(TFindRequest&)> add) {
-        return [date, add](const std::string& token) {
-            TFindRequest request(date);
-            add(request);
+    auto find = [](QDate date, std::vector<TCriterion> criteria,
+                   std::vector<TSymbolRef> symbols = {}) {
+        return [=](const std::string& token) {
             auto params = std::make_unique<TXrArray>();
             params->AddString(token);
-            params->Add(request.Build());
+            params->Add(FindStocksRequestValue({Day(date), criteria, symbols}));
             return params;
         };
     };
+    std::vector<TCriterion> everyColumn;
+    for (const auto& column : ServiceColumns())
+        everyColumn.push_back(C::DisplayOnly(column.Name));
     auto strings = [](std::vector<std::string> items) {
         return [items](const std::string& token) {
             auto params = std::make_unique<TXrArray>();
@@ -75,72 +84,44 @@ TEST(Engines, EveryMethodAnswersInTheSameBytesOnBoth) {
         };
     };
     std::vector<TCase> cases{
-        {"range", "StockService.FindStocks",
-         find(kTradeDate, [](TFindRequest& r) { r.Range("CLOSINGPRICE", 10, 50); }), true},
+        {"range", "StockService.FindStocks", find(kTradeDate, {C::Range("CLOSINGPRICE", 10, 50)}),
+         true},
         {"relative higher", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) { r.Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE"); }),
-         true},
+         find(kTradeDate, {C::Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE")}), true},
         {"relative lower", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) { r.Relative("PRICE52WEEKLOW", false, 5, "CLOSINGPRICE"); }),
-         true},
+         find(kTradeDate, {C::Relative("PRICE52WEEKLOW", false, 5, "CLOSINGPRICE")}), true},
         {"value list", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) {
-                  r.Values("EXCHANGE", {"TSX", "TSX-V"});
-              }),
-         true},
+         find(kTradeDate, {C::ValueList("EXCHANGE", {"TSX", "TSX-V"})}), true},
         {"date range", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) {
-                  r.Dates("DIVIDENDDATE", {2012, 1, 1}, {2012, 2, 15});
-              }),
+         find(kTradeDate, {C::DateRange("DIVIDENDDATE", Day({2012, 1, 1}), Day({2012, 2, 15}))}),
          true},
         {"five together", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) {
-                  r.Range("MARKETCAP", 1e8, 1e13)
-                      .Relative("MOVINGAVERAGE200DAY", false, 0, "CLOSINGPRICE")
-                      .Values("EXCHANGE", {"NYSE", "NASDAQ", "TSX"})
-                      .Dates("EXDIVIDENDDATE", {1900, 1, 1}, {2999, 12, 31})
-                      .Range("PETRAILING12MONTHS", 0, 40);
-              }),
+         find(kTradeDate, {C::Range("MARKETCAP", 1e8, 1e13),
+                           C::Relative("MOVINGAVERAGE200DAY", false, 0, "CLOSINGPRICE"),
+                           C::ValueList("EXCHANGE", {"NYSE", "NASDAQ", "TSX"}),
+                           C::DateRange("EXDIVIDENDDATE", Day({1900, 1, 1}), Day({2999, 12, 31})),
+                           C::Range("PETRAILING12MONTHS", 0, 40)}),
          true},
         // Every column, numbers of every size and sign, empty cells, dates;
         // cut at 40 rows of the sort order.
-        {"every column, cut short", "StockService.FindStocks",
-         find({2026, 12, 11},
-              [](TFindRequest& r) {
-                  for (const auto& column : ServiceColumns())
-                      r.Display(column.Name);
-              }),
+        {"every column, cut short", "StockService.FindStocks", find({2026, 12, 11}, everyColumn),
          true},
         {"negative and tiny bounds", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) { r.Range("PERCENTCHANGEFROMPREVIOUSDAY", -1e-300, 0.5); }),
-         true},
+         find(kTradeDate, {C::Range("PERCENTCHANGEFROMPREVIOUSDAY", -1e-300, 0.5)}), true},
         {"symbols as typed", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) {
-                  r.Display("INDUSTRY").Symbol("us", "a").Symbol("US", "NOSUCHSYMBOL");
-              })},
+         find(kTradeDate, {C::DisplayOnly("INDUSTRY")}, {{"us", "a"}, {"US", "NOSUCHSYMBOL"}})},
         {"texts outside ASCII and built to inject", "StockService.FindStocks",
          find(kTradeDate,
-              [](TFindRequest& r) {
-                  r.Values("INDUSTRY", {"Caf\xE9", "x' OR '1'='1", "\\N", "tab\there"});
-              })},
+              {C::ValueList("INDUSTRY", {"Caf\xE9", "x' OR '1'='1", "\\N", "tab\there"})})},
         {"before the first snapshot", "StockService.FindStocks",
-         find({2006, 8, 29}, [](TFindRequest& r) { r.Display("BETA"); })},
+         find({2006, 8, 29}, {C::DisplayOnly("BETA")})},
         {"unknown column", "StockService.FindStocks",
-         find(kTradeDate, [](TFindRequest& r) { r.Range("NOSUCHFIELD", 0, 1); })},
+         find(kTradeDate, {C::Range("NOSUCHFIELD", 0, 1)})},
         {"percentage beyond reason", "StockService.FindStocks",
-         find(kTradeDate,
-              [](TFindRequest& r) { r.Relative("MARKETCAP", true, 1e300, "MARKETCAP"); })},
+         find(kTradeDate, {C::Relative("MARKETCAP", true, 1e300, "MARKETCAP")})},
         {"stale session", "StockService.FindStocks",
          [&](const std::string&) {
-             return find(kTradeDate, [](TFindRequest& r) { r.Display("BETA"); })(
-                 "0123456789abcdef0123456789abcdef");
+             return find(kTradeDate, {C::DisplayOnly("BETA")})("0123456789abcdef0123456789abcdef");
          }},
         {"sites", "StockService.GetStockInfoSites", strings({"TOKEN"})},
         {"address", "StockService.GetStockInfoURL",
@@ -173,7 +154,7 @@ TEST(Engines, TextsCompareAndSortAsBytesOnBoth) {
     // it might take for equal; the test database has such a collation.
     const std::vector<std::string> symbols{"ab", "AB", "A-B",       "A.B", "a",
                                            "B1", "_X", "\xC3\x89T", "Z"};
-    const long long day = DayNumberOf({2020, 1, 1});
+    const long long day = Day({2020, 1, 1});
     const std::string file = (std::filesystem::temp_directory_path() /
                               ("qb-texts-" + std::to_string(::getpid()) + ".sqlite"))
                                  .string();
@@ -212,14 +193,12 @@ TEST(Engines, TextsCompareAndSortAsBytesOnBoth) {
     TStockService postgres(options);
 
     auto ask = [](TStockService& service, bool onlyUpperCase) {
-        TFindRequest request({2020, 6, 1});
-        if (onlyUpperCase)
-            request.Values("EXCHANGE", {"NYSE"});
-        else
-            request.Display("CLOSINGPRICE");
+        TFindStocksRequest request{Day({2020, 6, 1})};
+        request.Criteria = {onlyUpperCase ? C::ValueList("EXCHANGE", {"NYSE"})
+                                          : C::DisplayOnly("CLOSINGPRICE")};
         TXrArray params;
         params.AddString(service.Sessions().Open("demo", "demo"));
-        params.Add(request.Build());
+        params.Add(FindStocksRequestValue(request));
         TCallOutcome outcome;
         return service.Handle(BuildRequest("StockService.FindStocks", params), outcome);
     };
@@ -229,7 +208,7 @@ TEST(Engines, TextsCompareAndSortAsBytesOnBoth) {
         std::string fromPostgres = ask(postgres, onlyUpperCase);
         EXPECT_TRUE(fromSqlite == fromPostgres) << FirstDifference(fromSqlite, fromPostgres);
         auto answer = ParseResponse(fromSqlite);
-        TResultTable table = ReadResult(dynamic_cast<TXrStruct&>(*answer));
+        const TFindStocksResult table = ReadFindStocksResult(dynamic_cast<TXrStruct&>(*answer));
         std::vector<std::string> order;
         for (const auto& row : table.Rows)
             order.push_back(row[1]);

@@ -1,12 +1,14 @@
 // Searches end to end: request struct over TLS, answer checked against the
 // stored data.
-#include "common/service/FindRequest.h"
+#include "protocol/FindStocksValues.h"
+#include "support/DayNumbers.h"
 #include "support/DbOracle.h"
 #include "support/ServiceFixture.h"
 #include "xmlrpc/XrValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -19,45 +21,57 @@ std::string SnapFilter(const QDate& date) {
            std::to_string(SnapshotOnOrBefore(date.toString(Qt::ISODate).toStdString()));
 }
 
+int32_t Day(const QDate& date) {
+    return qb::QDateToDayNumber(date);
+}
+
+std::unique_ptr<TXrStruct> Request(const QDate& tradeDate, std::vector<TCriterion> criteria,
+                                   std::vector<TSymbolRef> symbols = {}) {
+    return FindStocksRequestValue({Day(tradeDate), std::move(criteria), std::move(symbols)});
+}
+
+int ColumnOf(const TFindStocksResult& result, const std::string& name) {
+    const auto& names = result.ColumnNames;
+    const auto at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+}
+
+using C = TCriterion;
+
 class FindStocks : public EngineFixture {};
 
 TEST_P(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
     struct TCase {
         const char* Name;
-        std::function<void(TFindRequest&)> Add;
+        std::vector<TCriterion> Criteria;
         std::string Where; // the same condition in the oracle's own SQL
     };
     std::vector<TCase> cases{
-        {"range", [](TFindRequest& r) { r.Range("CLOSINGPRICE", 10, 50); },
+        {"range",
+         {C::Range("CLOSINGPRICE", 10, 50)},
          "q.CLOSINGPRICE >= 10 AND q.CLOSINGPRICE <= 50"},
         {"relative higher",
-         [](TFindRequest& r) { r.Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE"); },
+         {C::Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE")},
          "q.PRICE52WEEKHIGH >= 1.25 * q.CLOSINGPRICE"},
         {"relative lower",
-         [](TFindRequest& r) { r.Relative("PRICE52WEEKLOW", false, 5, "CLOSINGPRICE"); },
+         {C::Relative("PRICE52WEEKLOW", false, 5, "CLOSINGPRICE")},
          "q.PRICE52WEEKLOW <= 0.95 * q.CLOSINGPRICE"},
         {"value list",
-         [](TFindRequest& r) {
-             r.Values("EXCHANGE", {"TSX", "TSX-V"});
-         },
+         {C::ValueList("EXCHANGE", {"TSX", "TSX-V"})},
          "s.EXCHANGE IN ('TSX', 'TSX-V')"},
         {"recommendation",
-         [](TFindRequest& r) { r.Values("ANALYSTRECOMMENDATION", {"Strong Buy"}); },
+         {C::ValueList("ANALYSTRECOMMENDATION", {"Strong Buy"})},
          "q.ANALYSTRECOMMENDATION = 'Strong Buy'"},
         {"date range",
-         [](TFindRequest& r) {
-             r.Dates("DIVIDENDDATE", {2012, 1, 1}, {2012, 2, 15});
-         },
+         {C::DateRange("DIVIDENDDATE", Day({2012, 1, 1}), Day({2012, 2, 15}))},
          "q.DIVIDENDDATE >= '2012-01-01' AND q.DIVIDENDDATE <= '2012-02-15'"},
-        {"display only", [](TFindRequest& r) { r.Display("BETA"); }, "1"},
+        {"display only", {C::DisplayOnly("BETA")}, "1"},
         {"five together",
-         [](TFindRequest& r) {
-             r.Range("MARKETCAP", 1e8, 1e13)
-                 .Relative("MOVINGAVERAGE200DAY", false, 0, "CLOSINGPRICE")
-                 .Values("EXCHANGE", {"NYSE", "NASDAQ", "TSX"})
-                 .Dates("EXDIVIDENDDATE", {1900, 1, 1}, {2999, 12, 31})
-                 .Range("PETRAILING12MONTHS", 0, 40);
-         },
+         {C::Range("MARKETCAP", 1e8, 1e13),
+          C::Relative("MOVINGAVERAGE200DAY", false, 0, "CLOSINGPRICE"),
+          C::ValueList("EXCHANGE", {"NYSE", "NASDAQ", "TSX"}),
+          C::DateRange("EXDIVIDENDDATE", Day({1900, 1, 1}), Day({2999, 12, 31})),
+          C::Range("PETRAILING12MONTHS", 0, 40)},
          "q.MARKETCAP BETWEEN 1e8 AND 1e13 AND q.MOVINGAVERAGE200DAY <= q.CLOSINGPRICE AND "
          "s.EXCHANGE IN "
          "('NYSE','NASDAQ','TSX') AND q.EXDIVIDENDDATE IS NOT NULL AND q.PETRAILING12MONTHS "
@@ -65,21 +79,20 @@ TEST_P(FindStocks, EachCriterionTypeSelectsExactlyTheMatchingStocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFindRequest request(kTradeDate);
-        c.Add(request);
-        auto result = Find(request.Build());
+        auto result = Find(Request(kTradeDate, c.Criteria));
         ASSERT_FALSE(result->GetBoolean("Error"));
-        TResultTable table = ReadResult(*result);
+        const TFindStocksResult table = ReadFindStocksResult(*result);
         long long expected =
             QueryCount("SELECT COUNT(*)" + SnapFilter(kTradeDate) + " AND " + c.Where);
         EXPECT_GT(expected, 0) << "the fixture should hold matches";
         EXPECT_EQ(static_cast<long long>(table.Rows.size()), expected);
         EXPECT_FALSE(table.Truncated);
-        ASSERT_GE(table.Columns.size(), 4u);
-        EXPECT_EQ(std::vector<std::string>(table.Columns.begin(), table.Columns.begin() + 4),
-                  (std::vector<std::string>{"COUNTRY", "SYMBOL", "EXCHANGE", "CompanyName"}));
+        ASSERT_GE(table.ColumnNames.size(), 4u);
+        EXPECT_EQ(
+            std::vector<std::string>(table.ColumnNames.begin(), table.ColumnNames.begin() + 4),
+            (std::vector<std::string>{"COUNTRY", "SYMBOL", "EXCHANGE", "CompanyName"}));
         for (const auto& row : table.Rows)
-            ASSERT_EQ(row.size(), table.Columns.size());
+            ASSERT_EQ(row.size(), table.ColumnNames.size());
     }
 }
 
@@ -98,12 +111,10 @@ TEST_P(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
          {TCase{{2012, 4, 17}, "2012-02-29"}, TCase{{2012, 5, 30}, "2012-05-30"},
           TCase{{2026, 12, 11}, "2026-06-30"}, TCase{{2006, 8, 30}, "2006-08-30"}}) {
         SCOPED_TRACE(c.SnapshotDay);
-        auto result = Find(TFindRequest(c.TradeDate)
-                               .Display("CLOSINGPRICE")
-                               .Display("DIVIDENDDATE")
-                               .Symbol(country, symbol)
-                               .Build());
-        TResultTable table = ReadResult(*result);
+        auto result = Find(Request(c.TradeDate,
+                                   {C::DisplayOnly("CLOSINGPRICE"), C::DisplayOnly("DIVIDENDDATE")},
+                                   {{country, symbol}}));
+        const TFindStocksResult table = ReadFindStocksResult(*result);
         ASSERT_EQ(table.Rows.size(), 1u);
         std::string day = std::to_string(
             QDate(1600, 1, 1)
@@ -111,14 +122,14 @@ TEST_P(FindStocks, ValuesComeFromTheLatestSnapshotOnOrBeforeTheTradeDate) {
         std::string stored = QueryValue("SELECT printf('%.2f', CLOSINGPRICE) FROM snapshots WHERE "
                                         "STOCKID = " +
                                         id + " AND SNAPDAY = " + day);
-        EXPECT_EQ(table.Rows[0][table.Column("CLOSINGPRICE")], stored);
-        std::string dividend = table.Rows[0][table.Column("DIVIDENDDATE")];
+        EXPECT_EQ(table.Rows[0][ColumnOf(table, "CLOSINGPRICE")], stored);
+        std::string dividend = table.Rows[0][ColumnOf(table, "DIVIDENDDATE")];
         EXPECT_TRUE(dividend.empty() ||
                     QDate::fromString(QString::fromStdString(dividend), "yyyy-MM-dd").isValid())
             << dividend;
     }
     // Before the first snapshot there is no data: an empty answer, not an error.
-    auto early = Find(TFindRequest({2006, 8, 29}).Display("CLOSINGPRICE").Build());
+    auto early = Find(Request({2006, 8, 29}, {C::DisplayOnly("CLOSINGPRICE")}));
     EXPECT_FALSE(early->GetBoolean("Error"));
     EXPECT_EQ(early->GetArray("Results").Count(), 0);
 }
@@ -130,14 +141,12 @@ TEST_P(FindStocks, SymbolsRestrictTheAnswerToThoseStocks) {
     };
     std::string us = listed("US"), ca = listed("CA");
     QString lower = QString::fromStdString(ca).toLower();
-    auto result = Find(TFindRequest(kTradeDate)
-                           .Display("INDUSTRY")
-                           .Symbol("US", us)
-                           .Symbol("ca", lower.toStdString()) // as typed, in lower case
-                           .Symbol("US", "NOSUCHSYMBOL")
-                           .Symbol("DE", us) // right symbol, wrong country
-                           .Build());
-    TResultTable table = ReadResult(*result);
+    auto result = Find(Request(kTradeDate, {C::DisplayOnly("INDUSTRY")},
+                               {{"US", us},
+                                {"ca", lower.toStdString()}, // as typed, in lower case
+                                {"US", "NOSUCHSYMBOL"},
+                                {"DE", us}})); // right symbol, wrong country
+    const TFindStocksResult table = ReadFindStocksResult(*result);
     std::set<std::string> found;
     for (const auto& row : table.Rows)
         found.insert(row[0] + ":" + row[1]);
@@ -148,7 +157,7 @@ TEST_P(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
     TServiceOptions options = DefaultOptions();
     options.MaxRows = 10;
     Restart(options);
-    auto cut = ReadResult(*Find(TFindRequest(kTradeDate).Display("BETA").Build()));
+    auto cut = ReadFindStocksResult(*Find(Request(kTradeDate, {C::DisplayOnly("BETA")})));
     EXPECT_EQ(cut.Rows.size(), 10u);
     EXPECT_TRUE(cut.Truncated);
 
@@ -156,22 +165,19 @@ TEST_P(FindStocks, ResultsStopAtTheMaximumAndSaySo) {
     std::string tenth =
         QueryValue("SELECT printf('%.2f', CLOSINGPRICE) FROM (SELECT q.CLOSINGPRICE" +
                    SnapFilter(kTradeDate) + " ORDER BY q.CLOSINGPRICE LIMIT 1 OFFSET 9)");
-    auto exact = ReadResult(
-        *Find(TFindRequest(kTradeDate).Range("CLOSINGPRICE", 0, NumberOf(tenth)).Build()));
+    auto exact = ReadFindStocksResult(
+        *Find(Request(kTradeDate, {C::Range("CLOSINGPRICE", 0, NumberOf(tenth))})));
     EXPECT_EQ(exact.Rows.size(), 10u);
     EXPECT_FALSE(exact.Truncated);
 }
 
 TEST_P(FindStocks, NumbersAndDatesAreTextInPlainForm) {
-    auto table = ReadResult(*Find(TFindRequest(kTradeDate)
-                                      .Display("CLOSINGPRICE")
-                                      .Display("MARKETCAP")
-                                      .Display("EXDIVIDENDDATE")
-                                      .Display("PETRAILING12MONTHS")
-                                      .Build()));
+    auto table = ReadFindStocksResult(*Find(Request(
+        kTradeDate, {C::DisplayOnly("CLOSINGPRICE"), C::DisplayOnly("MARKETCAP"),
+                     C::DisplayOnly("EXDIVIDENDDATE"), C::DisplayOnly("PETRAILING12MONTHS")})));
     ASSERT_FALSE(table.Rows.empty());
-    int price = table.Column("CLOSINGPRICE"), cap = table.Column("MARKETCAP"),
-        exDate = table.Column("EXDIVIDENDDATE"), pe = table.Column("PETRAILING12MONTHS");
+    int price = ColumnOf(table, "CLOSINGPRICE"), cap = ColumnOf(table, "MARKETCAP"),
+        exDate = ColumnOf(table, "EXDIVIDENDDATE"), pe = ColumnOf(table, "PETRAILING12MONTHS");
     bool someEmptyPe = false, someDate = false;
     for (const auto& row : table.Rows) {
         EXPECT_EQ(row[price].find_first_not_of("0123456789."), std::string::npos) << row[price];
@@ -192,37 +198,36 @@ TEST_P(FindStocks, NumbersAndDatesAreTextInPlainForm) {
 TEST_P(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
     struct TCase {
         const char* Name;
-        std::function<void(TFindRequest&)> Add;
+        std::vector<TCriterion> Criteria;
+        std::function<void(TXrStruct&)> Malformed; // a criterion made by hand
         int Code;
     };
     std::vector<TCase> cases{
-        {"unknown column", [](TFindRequest& r) { r.Range("NOSUCHFIELD", 0, 1); }, 2},
-        {"unknown reference",
-         [](TFindRequest& r) { r.Relative("PRICE52WEEKHIGH", true, 5, "NOPE"); }, 2},
-        {"range over text", [](TFindRequest& r) { r.Range("INDUSTRY", 0, 1); }, 3},
+        {"unknown column", {C::Range("NOSUCHFIELD", 0, 1)}, {}, 2},
+        {"unknown reference", {C::Relative("PRICE52WEEKHIGH", true, 5, "NOPE")}, {}, 2},
+        {"range over text", {C::Range("INDUSTRY", 0, 1)}, {}, 3},
         {"date range over number",
-         [](TFindRequest& r) {
-             r.Dates("CLOSINGPRICE", {2000, 1, 1}, {2001, 1, 1});
-         },
+         {C::DateRange("CLOSINGPRICE", Day({2000, 1, 1}), Day({2001, 1, 1}))},
+         {},
          3},
         {"unknown filter type",
-         [](TFindRequest& r) {
-             TXrStruct& c = r.RawCriterion();
+         {},
+         [](TXrStruct& c) {
              c.AddString("ColumnName", "BETA");
              c.AddInteger("FilterType", 9);
          },
          3},
         {"range without maximum",
-         [](TFindRequest& r) {
-             TXrStruct& c = r.RawCriterion();
+         {},
+         [](TXrStruct& c) {
              c.AddString("ColumnName", "BETA");
              c.AddInteger("FilterType", 1);
              c.AddDouble("MinValue", 1);
          },
          3},
         {"value list of numbers",
-         [](TFindRequest& r) {
-             TXrStruct& c = r.RawCriterion();
+         {},
+         [](TXrStruct& c) {
              c.AddString("ColumnName", "EXCHANGE");
              c.AddInteger("FilterType", 3);
              c.AddArray("ValueList").AddString("NYSE"); // not a value struct
@@ -230,8 +235,8 @@ TEST_P(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
          },
          3},
         {"column name not a string",
-         [](TFindRequest& r) {
-             TXrStruct& c = r.RawCriterion();
+         {},
+         [](TXrStruct& c) {
              c.AddInteger("ColumnName", 5);
              c.AddInteger("FilterType", 0);
          },
@@ -239,9 +244,10 @@ TEST_P(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFindRequest request(kTradeDate);
-        c.Add(request);
-        auto result = Find(request.Build());
+        std::unique_ptr<TXrStruct> request = Request(kTradeDate, c.Criteria);
+        if (c.Malformed)
+            c.Malformed(request->GetArray("Columns").AddStruct());
+        auto result = Find(std::move(request));
         EXPECT_TRUE(result->GetBoolean("Error"));
         EXPECT_EQ(result->GetInteger("ErrorCode"), c.Code);
         EXPECT_FALSE(result->GetString("ErrorMessage").empty());
@@ -249,14 +255,14 @@ TEST_P(FindStocks, RefusedRequestsAnswerWithErrorAndTheServiceGoesOn) {
     // A stale session is refused the same way.
     TXrArray params;
     params.AddString("0123456789abcdef0123456789abcdef");
-    params.Add(TFindRequest(kTradeDate).Display("BETA").Build());
+    params.Add(Request(kTradeDate, {C::DisplayOnly("BETA")}));
     auto stale = Call("StockService.FindStocks", params);
     auto* staleResult = dynamic_cast<TXrStruct*>(stale.get());
     ASSERT_TRUE(staleResult);
     EXPECT_TRUE(staleResult->GetBoolean("Error"));
     EXPECT_EQ(staleResult->GetInteger("ErrorCode"), 1);
 
-    auto fine = Find(TFindRequest(kTradeDate).Display("BETA").Build());
+    auto fine = Find(Request(kTradeDate, {C::DisplayOnly("BETA")}));
     EXPECT_FALSE(fine->GetBoolean("Error"));
 }
 
@@ -267,16 +273,15 @@ TEST_P(FindStocks, ValuesBuiltToInjectSqlAreOnlyData) {
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack);
         auto listed =
-            ReadResult(*Find(TFindRequest(kTradeDate).Values("EXCHANGE", {attack}).Build()));
+            ReadFindStocksResult(*Find(Request(kTradeDate, {C::ValueList("EXCHANGE", {attack})})));
         EXPECT_TRUE(listed.Rows.empty());
-        auto bySymbol = ReadResult(
-            *Find(TFindRequest(kTradeDate).Display("BETA").Symbol("US", attack).Build()));
+        auto bySymbol = ReadFindStocksResult(
+            *Find(Request(kTradeDate, {C::DisplayOnly("BETA")}, {{"US", attack}})));
         EXPECT_TRUE(bySymbol.Rows.empty());
-        auto asColumn =
-            Find(TFindRequest(kTradeDate).Range("BETA) OR (1=1" + attack, 0, 1).Build());
+        auto asColumn = Find(Request(kTradeDate, {C::Range("BETA) OR (1=1" + attack, 0, 1)}));
         EXPECT_EQ(asColumn->GetInteger("ErrorCode"), 2);
         auto asReference =
-            Find(TFindRequest(kTradeDate).Relative("BETA", true, 1, "CLOSINGPRICE OR 1=1").Build());
+            Find(Request(kTradeDate, {C::Relative("BETA", true, 1, "CLOSINGPRICE OR 1=1")}));
         EXPECT_EQ(asReference->GetInteger("ErrorCode"), 2);
     }
     EXPECT_EQ(CountInDatabase("SELECT COUNT(*) FROM stocks"), stocks);

@@ -2,9 +2,10 @@
 // server that goes away and comes back, statement time-outs, loads that
 // replace the tables whole, and URIs whose passwords stay out of messages.
 #include "common/service/DemoDatabase.h"
-#include "common/service/FindRequest.h"
+#include "protocol/FindStocksValues.h"
 #include "service/demo/PgDemoSink.h"
 #include "service/store/PgConnection.h"
+#include "support/DayNumbers.h"
 #include "support/DbOracle.h"
 #include "support/PgTestDatabases.h"
 #include "support/ServiceFixture.h"
@@ -40,7 +41,8 @@ std::string OpenSession(std::uint16_t port) {
 std::unique_ptr<TXrStruct> FindAll(std::uint16_t port, const std::string& token) {
     TXrArray params;
     params.AddString(token);
-    params.Add(TFindRequest({2026, 1, 15}).Display("CLOSINGPRICE").Build());
+    params.Add(FindStocksRequestValue(
+        {qb::DateToDayNumber(2026, 1, 15), {TCriterion::DisplayOnly("CLOSINGPRICE")}}));
     auto answer = CallService(port, "StockService.FindStocks", params);
     if (!dynamic_cast<TXrStruct*>(answer.get()))
         return nullptr;

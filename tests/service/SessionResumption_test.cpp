@@ -1,8 +1,9 @@
 // The program's calls resume the TLS session of the call before, a restarted
 // service turns the stale session down without the call noticing, and
 // clients that never resume are served as before.
-#include "common/service/FindRequest.h"
 #include "common/tls/TestCertificates.h"
+#include "protocol/FindStocksValues.h"
+#include "support/DayNumbers.h"
 #include "support/ServiceFixture.h"
 #include "support/TlsTestClient.h"
 #include "xmlrpc/BuildRequest.h"
@@ -43,7 +44,8 @@ protected:
     std::unique_ptr<TXrStruct> ProgramFind(const std::string& token) {
         TXrArray params;
         params.AddString(token);
-        params.Add(TFindRequest({2024, 3, 1}).Range("BETA", 0.5, 1.5).Build());
+        params.Add(FindStocksRequestValue(
+            {qb::DateToDayNumber(2024, 3, 1), {TCriterion::Range("BETA", 0.5, 1.5)}}));
         auto result = ProgramCall("StockService.FindStocks", params);
         return std::unique_ptr<TXrStruct>(&dynamic_cast<TXrStruct&>(*result.release()));
     }

@@ -1,5 +1,6 @@
 // What a slow, silent or oversized client gets, and that it holds no one else up.
-#include "common/service/FindRequest.h"
+#include "protocol/FindStocksValues.h"
+#include "support/DayNumbers.h"
 #include "support/ServiceFixture.h"
 #include "support/TlsTestClient.h"
 #include "xmlrpc/BuildRequest.h"
@@ -128,8 +129,8 @@ TEST_F(Concurrency, ManyClientsAtOnceAreAllServed) {
         clients.push_back(std::async(std::launch::async, [&, i] {
             int rows = 0;
             for (int n = 0; n < 4; ++n) {
-                auto result =
-                    Find(TFindRequest({2010 + i, 1 + n, 10}).Range("BETA", 0.5, 1.5).Build());
+                auto result = Find(FindStocksRequestValue({qb::DateToDayNumber(2010 + i, 1 + n, 10),
+                                                           {TCriterion::Range("BETA", 0.5, 1.5)}}));
                 if (result->GetBoolean("Error"))
                     return -1;
                 rows += result->GetArray("Results").Count();

@@ -6,6 +6,7 @@
 #include "service/ServiceRefusal.h"
 #include "service/StockQuery.h"
 #include "service/StockService.h"
+#include "support/DayNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,11 @@ TEST(HttpRequestHead, ContentLengthIsReadStrictly) {
 
 TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     const std::string attack = "x') OR 1=1; DROP TABLE stocks; --";
-    TFindStocksRequest request;
-    request.TradeDate = "2010-01-01";
-    TCriterion list;
-    list.ColumnName = "industry"; // names compare without regard to case
-    list.Kind = TCriterionKind::ctValueList;
-    list.Values = {attack, "Banks"};
-    TCriterion dates;
-    dates.ColumnName = "DIVIDENDDATE";
-    dates.Kind = TCriterionKind::ctDateRange;
-    dates.MinDate = "2001-01-01";
-    dates.MaxDate = "2002-01-01";
+    TFindStocksRequest request{qb::DateToDayNumber(2010, 1, 1)};
+    // Column names compare without regard to case.
+    const TCriterion list = TCriterion::ValueList("industry", {attack, "Banks"});
+    const TCriterion dates = TCriterion::DateRange("DIVIDENDDATE", qb::DateToDayNumber(2001, 1, 1),
+                                                   qb::DateToDayNumber(2002, 1, 1));
     request.Criteria = {list, dates};
     request.Symbols = {{"us", attack}};
     TStockQuery query = BuildStockQuery(request, 150000, 11, SqliteDialect());
@@ -62,8 +57,8 @@ TEST(StockQuery, RequestValuesNeverEnterTheSqlText) {
     EXPECT_EQ(std::get<std::string>(query.Params[5]), "US"); // countries and symbols upper case
     EXPECT_EQ(std::get<long long>(query.Params.back()), 11);
 
-    // A date of the wrong form is refused rather than compared as text.
-    request.Criteria[1].MinDate = "2001-1-1";
+    // A day outside the calendar is refused rather than compared as text.
+    request.Criteria[1].MinDate = -5;
     try {
         BuildStockQuery(request, 150000, 11, SqliteDialect());
         FAIL();
@@ -84,11 +79,8 @@ TEST(StockQuery, NamesAndSymbolsIgnoreCaseInATurkishLocale) {
     ASSERT_TRUE(turkish.Ok()) << turkish.Missing();
     for (const char* name : {"dividendyieldasoftradedate", "Industry", "INDUSTRY"})
         EXPECT_NE(FindServiceColumn(name), nullptr) << name;
-    TFindStocksRequest request;
-    request.TradeDate = "2010-01-01";
-    TCriterion industry;
-    industry.ColumnName = "industry";
-    request.Criteria = {industry};
+    TFindStocksRequest request{qb::DateToDayNumber(2010, 1, 1)};
+    request.Criteria = {TCriterion::DisplayOnly("industry")};
     request.Symbols = {{"ci", "ibm"}};
     const TStockQuery query = BuildStockQuery(request, 150000, 11, SqliteDialect());
     EXPECT_EQ(std::get<std::string>(query.Params[1]), "CI");

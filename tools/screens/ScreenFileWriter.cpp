@@ -1,14 +1,8 @@
 #include "ScreenFileWriter.h"
 
-#include "filter/TChoicePanel.h"
-#include "filter/TDateRangePanel.h"
-#include "filter/TFilterFm.h"
-#include "filter/TFilterObject.h"
-#include "filter/TRangePanel.h"
-#include "filter/TRelativePanel.h"
+#include "model/FilterFile.h"
+#include "model/FilterModel.h"
 #include "support/Exception.h"
-
-#include <QTreeWidget>
 
 namespace {
 
@@ -16,79 +10,72 @@ namespace {
     throw Exception(criterion.Column + ": " + problem);
 }
 
-template <typename T> T& PanelOf(TFilterValuePanel& panel, const TScreenCriterion& criterion) {
-    auto* typed = dynamic_cast<T*>(&panel);
-    if (!typed)
+void RequireKind(const TFilterModel& filter, int field, TPanelKind kind,
+                 const TScreenCriterion& criterion) {
+    if (filter.Field(field).Kind != kind)
         Refuse(criterion, "the field is of another kind");
-    return *typed;
 }
 
-void SetRangeEnd(TRangePanel& range, const TScreenCriterion& criterion) {
+// The model brings values into the field's bounds; a table value it changed
+// is a mistake in the table.
+void SetRangeEnds(TFilterModel& filter, int field, const TScreenCriterion& criterion) {
+    RequireKind(filter, field, pkRange, criterion);
     if (criterion.Minimum)
-        range.SetMinimum(*criterion.Minimum);
+        filter.SetMinimum(field, *criterion.Minimum);
     if (criterion.Maximum)
-        range.SetMaximum(*criterion.Maximum);
-    // The panel brings values into the field's bounds; a table value it
-    // changed is a mistake in the table.
-    if ((criterion.Minimum && range.Minimum() != *criterion.Minimum) ||
-        (criterion.Maximum && range.Maximum() != *criterion.Maximum))
+        filter.SetMaximum(field, *criterion.Maximum);
+    const TRangeValue& range = filter.ValueAs<TRangeValue>(field);
+    if ((criterion.Minimum && range.Minimum != *criterion.Minimum) ||
+        (criterion.Maximum && range.Maximum != *criterion.Maximum))
         Refuse(criterion, "a value lies outside the field's bounds");
 }
 
-TFilterValuePanel& Apply(TFilterFm& editor, const TScreenCriterion& criterion) {
-    TFilterValuePanel* panel = editor.FindPanel(criterion.Column);
-    if (!panel)
+int Apply(TFilterModel& filter, const TScreenCriterion& criterion) {
+    const int field = filter.IndexOf(criterion.Column);
+    if (field < 0)
         Refuse(criterion, "no such field");
-    panel->SetUsage(criterion.Kind == TScreenCriterion::ckShow ? fuDisplayOnly : fuUseFilter);
-    panel->UsageGroupClick();
+    filter.SetUsage(field,
+                    criterion.Kind == TScreenCriterion::ckShow ? fuDisplayOnly : fuUseFilter);
     switch (criterion.Kind) {
     case TScreenCriterion::ckShow:
         break;
     case TScreenCriterion::ckRange:
-        SetRangeEnd(PanelOf<TRangePanel>(*panel, criterion), criterion);
+        SetRangeEnds(filter, field, criterion);
         break;
-    case TScreenCriterion::ckRelative: {
-        auto& relative = PanelOf<TRelativePanel>(*panel, criterion);
-        relative.SetPercentage(criterion.Percentage);
-        if (relative.Percentage() != criterion.Percentage)
+    case TScreenCriterion::ckRelative:
+        RequireKind(filter, field, pkRelative, criterion);
+        filter.SetPercentage(field, criterion.Percentage);
+        if (filter.ValueAs<TRelativeValue>(field).Percentage != criterion.Percentage)
             Refuse(criterion, "the percentage lies outside the field's bounds");
         break;
-    }
     case TScreenCriterion::ckChoice:
+        RequireKind(filter, field, pkChoice, criterion);
         for (const std::string& item : criterion.Items)
-            if (!PanelOf<TChoicePanel>(*panel, criterion).SelectItem(item))
+            if (!filter.SelectItem(field, item))
                 Refuse(criterion, "no item " + item);
         break;
     }
     // The criteria are in view when the file is opened.
-    if (QTreeWidgetItem* node = panel->Node(); node && node->parent())
-        node->parent()->setExpanded(true);
-    return *panel;
+    filter.SetCategoryExpanded(filter.Field(field).Category, true);
+    return field;
 }
 
 } // namespace
 
 void WriteScreenFile(const TReadyScreen& screen, const QString& path) {
-    TFilterObject document(nullptr, {});
-    TFilterFm& editor = *document.FilterFm();
-    // A date control keeps the time of day it was made at; files without it
-    // do not change from one run to the next.
-    for (TFilterValuePanel* panel : editor.Panels())
-        if (auto* dates = dynamic_cast<TDateRangePanel*>(panel)) {
-            dates->SetMinimum(QDateTime(dates->Minimum().date(), QTime(0, 0)));
-            dates->SetMaximum(QDateTime(dates->Maximum().date(), QTime(0, 0)));
-        }
-    TFilterValuePanel* first = nullptr;
+    // Dates at midnight: a new filter's dates hold the time of day it was
+    // made at, and files without it do not change from one run to the next.
+    TFilterModel filter(QTime(0, 0));
+    int first = -1;
     for (const TScreenCriterion& criterion : screen.Criteria) {
-        TFilterValuePanel& panel = Apply(editor, criterion);
-        if (!first && criterion.Kind != TScreenCriterion::ckShow)
-            first = &panel;
+        const int field = Apply(filter, criterion);
+        if (first < 0 && criterion.Kind != TScreenCriterion::ckShow)
+            first = field;
     }
-    if (first)
-        editor.TreeView()->setCurrentItem(first->Node());
-    document.SaveToFile(path);
+    if (first >= 0)
+        filter.SetSelectedField(first);
+    WriteFilterFile(filter, path, TFilterValueFormat());
 }
-
 std::string ScreensReadme(const std::vector<TReadyScreen>& screens) {
     std::string text = "# Ready screens\n\n"
                        "Filters to start from: open one in Quillbrook and search.  Each is a\n"

@@ -1,6 +1,6 @@
 #pragma once
 // Writes ready screens as the program saves filters: the criteria are set on
-// a filter document's panels and the document writes the file.
+// a filter model and the program's filter-file writer writes it.
 #include "ReadyScreen.h"
 
 #include <QString>

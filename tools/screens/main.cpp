@@ -2,7 +2,7 @@
 #include "ReadyScreen.h"
 #include "ScreenFileWriter.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -15,9 +15,7 @@ int main(int argc, char** argv) {
         std::fputs("Usage: write-screens FOLDER\n", stderr);
         return 2;
     }
-    // The editor is a widget that is never shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     // Numbers and dates in the files follow the writer's regional settings:
     // fixed ones give the same bytes on every machine.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

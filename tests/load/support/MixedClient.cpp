@@ -1,8 +1,11 @@
 #include "MixedClient.h"
 
-#include "common/service/FindRequest.h"
+#include "protocol/FindStocksValues.h"
+#include "support/DayNumbers.h"
 #include "xmlrpc/Transport.h"
 #include "xmlrpc/XrValues.h"
+
+#include <QDate>
 
 #include <chrono>
 
@@ -14,29 +17,32 @@ const char* const kHost = "127.0.0.1";
 // with one that displays every stock (the largest answer).
 std::unique_ptr<TXrStruct> SomeSearch(std::mt19937& random) {
     static const QDate tradeDates[] = {{2026, 6, 30}, {2025, 12, 31}, {2020, 3, 16}};
-    TFindRequest request(tradeDates[random() % 3]);
+    using C = TCriterion;
+    TFindStocksRequest request{qb::QDateToDayNumber(tradeDates[random() % 3])};
     switch (random() % 5) {
     case 0:
-        request.Range("CLOSINGPRICE", 10, 50).Display("MARKETCAP");
+        request.Criteria = {C::Range("CLOSINGPRICE", 10, 50), C::DisplayOnly("MARKETCAP")};
         break;
     case 1:
-        request.Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE")
-            .Values("EXCHANGE", {"NYSE", "NASDAQ"});
+        request.Criteria = {C::Relative("PRICE52WEEKHIGH", true, 25, "CLOSINGPRICE"),
+                            C::ValueList("EXCHANGE", {"NYSE", "NASDAQ"})};
         break;
     case 2:
-        request.Range("MARKETCAP", 1e8, 1e13)
-            .Range("PETRAILING12MONTHS", 0, 40)
-            .Dates("EXDIVIDENDDATE", {1900, 1, 1}, {2999, 12, 31})
-            .Values("EXCHANGE", {"NYSE", "NASDAQ", "TSX"});
+        request.Criteria = {C::Range("MARKETCAP", 1e8, 1e13), C::Range("PETRAILING12MONTHS", 0, 40),
+                            C::DateRange("EXDIVIDENDDATE", qb::DateToDayNumber(1900, 1, 1),
+                                         qb::DateToDayNumber(2999, 12, 31)),
+                            C::ValueList("EXCHANGE", {"NYSE", "NASDAQ", "TSX"})};
         break;
     case 3:
-        request.Values("ANALYSTRECOMMENDATION", {"Strong Buy", "Buy"}).Display("BETA");
+        request.Criteria = {C::ValueList("ANALYSTRECOMMENDATION", {"Strong Buy", "Buy"}),
+                            C::DisplayOnly("BETA")};
         break;
     default:
-        request.Display("CLOSINGPRICE").Display("INDUSTRY").Display("DIVIDENDDATE");
+        request.Criteria = {C::DisplayOnly("CLOSINGPRICE"), C::DisplayOnly("INDUSTRY"),
+                            C::DisplayOnly("DIVIDENDDATE")};
         break;
     }
-    return request.Build();
+    return FindStocksRequestValue(request);
 }
 
 std::string SomeSymbol(std::mt19937& random) {
@@ -121,12 +127,16 @@ void TMixedClient::Operation(int kind) {
     } else {
         params.Add(SomeSearch(FRandom));
         Call("StockService.FindStocks", params, [](const TXrValue& value) {
-            TResultTable table = ReadResult(AsStruct(value));
-            if (table.Columns.empty())
+            const TXrStruct& answer = AsStruct(value);
+            const int columns = answer.GetArray("ColumnNames").Count();
+            if (columns == 0)
                 throw std::runtime_error("no result columns");
-            for (const auto& row : table.Rows)
-                if (row.size() != table.Columns.size())
+            const TXrArray& rows = answer.GetArray("Results");
+            for (int r = 1; r <= rows.Count(); ++r) {
+                auto* row = dynamic_cast<const TXrArray*>(rows.Item(r));
+                if (!row || row->Count() != columns)
                     throw std::runtime_error("a row of another width than the header");
+            }
         });
     }
     TXrArray closing;

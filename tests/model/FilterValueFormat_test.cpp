@@ -1,4 +1,4 @@
-#include "filter/FilterValueFormat.h"
+#include "model/FilterValueFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "filter/FieldCatalogue.h"
+#include "model/FieldCatalogue.h"
 
 #include "support/AppEnvironment.h"
 
@@ -249,7 +249,6 @@ TEST(FieldCatalogueTest, IndustriesComeFromTheSettingsFileEachTime) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("quillbrook.ini");
-    const QString saved = qb::SettingsFilePath();
     qb::SetSettingsFilePath(path);
     auto industries = [] {
         for (const TFieldDef& f : TFieldCatalogue::ForEditor())
@@ -274,7 +273,30 @@ TEST(FieldCatalogueTest, IndustriesComeFromTheSettingsFileEachTime) {
     EXPECT_EQ(industries(), std::vector<std::string>{"Zinc"}); // read again, not cached
     EXPECT_TRUE(TFieldCatalogue::FindField("INDUSTRY")->ChoiceValues.empty());
 
-    qb::SetSettingsFilePath(saved);
+    qb::SetSettingsFilePath({});
+}
+
+TEST(ColumnCaption, CatalogueCaptionsOtherwiseTheNameInWords) {
+    struct Case {
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {"companyname", "Company Name"},
+        {"CompanyName", "Company Name"},
+        {"MARKETCAP", "Market capitalization"},
+        {"exchange", "Exchange"},
+        {"PRICE52WEEKHIGH", "52 week high"},
+        {"COUNTRY", "Country"},
+        {"x", "X"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnCaption(c.name), c.caption) << c.name;
+    // Date cells are those of the catalogue's date fields, named as it names them.
+    for (const char* dates : {"DIVIDENDDATE", "EXDIVIDENDDATE"})
+        EXPECT_TRUE(IsDateColumn(dates)) << dates;
+    for (const char* other : {"dividenddate", "CLOSINGPRICE", "SYMBOL", "TRADEDATE", ""})
+        EXPECT_FALSE(IsDateColumn(other)) << other;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-#include "filter/FieldCatalogue.h"
+#include "model/FieldCatalogue.h"
 
 #include "support/AppEnvironment.h"
 #include "support/IniFile.h"
+#include "support/TranslateText.h"
+#include "support/Win1252.h"
 
 namespace {
 
@@ -196,4 +198,22 @@ std::vector<TFieldDef> TFieldCatalogue::ForEditor() {
         if (f.ColumnName == IndustryColumn)
             f.ChoiceValues = industries;
     return fields;
+}
+
+std::string ColumnCaption(std::string_view columnName) {
+    const QString name = qb::FromAnsi(columnName);
+    if (name.isEmpty())
+        return {};
+    if (name.compare(QLatin1String("CompanyName"), Qt::CaseInsensitive) == 0)
+        return "Company Name";
+    if (const TFieldDef* field = TFieldCatalogue::FindField(columnName))
+        return qb::ToAnsi(TranslateText(qb::FromAnsi(field->Caption)));
+    QString caption = name.toLower();
+    caption[0] = caption[0].toUpper();
+    return qb::ToAnsi(caption);
+}
+
+bool IsDateColumn(std::string_view columnName) {
+    const TFieldDef* field = TFieldCatalogue::FindField(columnName);
+    return field && field->Kind == pkDateRange && field->ColumnName == columnName;
 }

@@ -6,15 +6,14 @@
 // Category names, captions (also RelativeCaption) and descriptions are the
 // untranslated texts; the editor passes them through TranslateText when it is
 // built.  Column names and choice values are used as they are.
-#include <QDate>
+#include "model/FilterKinds.h"
 
-#include <optional>
+#include <QDate>
+#include <QString>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The criterion kind of a field; also its "FilterType" number in filter files.
-enum TPanelKind { pkRange = 0, pkRelative = 1, pkChoice = 2, pkManualList = 3, pkDateRange = 4 };
 
 struct TFieldCategory {
     std::string Name;
@@ -67,3 +66,13 @@ public:
     static constexpr const char* IndustryColumn = "INDUSTRY";
     static constexpr const char* SymbolColumn = "SYMBOL";
 };
+
+// The header caption of a result column: a catalogue field's caption
+// (translated), "Company Name" for CompanyName, otherwise the name in lower
+// case with its first letter in upper case.  Names compare without regard to
+// case; Windows-1252 texts.
+std::string ColumnCaption(std::string_view columnName);
+
+// Whether a result column holds dates ("yyyy-mm-dd"): a date-range field of
+// the catalogue, named exactly as the catalogue names it.
+bool IsDateColumn(std::string_view columnName);
