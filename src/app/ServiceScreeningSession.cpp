@@ -5,20 +5,22 @@
 #include "xmlrpc/XrValues.h"
 
 std::unique_ptr<TServiceScreeningSession>
-TServiceScreeningSession::Open(const TStockServiceClient& service) {
+TServiceScreeningSession::Open(const TStockServiceClient& service, bool windowHooks) {
     TStockServiceClient opener = service;
     std::string token = opener.OpenSession();
     if (token.empty())
         return nullptr;
     return std::unique_ptr<TServiceScreeningSession>(
-        new TServiceScreeningSession(service, std::move(token)));
+        new TServiceScreeningSession(service, std::move(token), windowHooks));
 }
 
 TServiceScreeningSession::TServiceScreeningSession(const TStockServiceClient& service,
-                                                   std::string token)
+                                                   std::string token, bool windowHooks)
     : FService(service), FCalls(service), FToken(std::move(token)) {
-    FCalls.SetWindowEnabled = nullptr;
-    FCalls.PumpMessages = nullptr;
+    if (!windowHooks) {
+        FCalls.SetWindowEnabled = nullptr;
+        FCalls.PumpMessages = nullptr;
+    }
 }
 
 TServiceScreeningSession::~TServiceScreeningSession() {

@@ -13,7 +13,11 @@
 class TServiceScreeningSession : public IScreeningSession {
 public:
     // Nothing when no session could be opened; the reason has been shown.
-    static std::unique_ptr<TServiceScreeningSession> Open(const TStockServiceClient& service);
+    // `windowHooks`: Find disables the window and pumps messages as the
+    // search does, for calls made on the user-interface thread; without,
+    // Find only waits, and may run on any thread.
+    static std::unique_ptr<TServiceScreeningSession> Open(const TStockServiceClient& service,
+                                                          bool windowHooks = false);
     ~TServiceScreeningSession() override;
     TServiceScreeningSession(const TServiceScreeningSession&) = delete;
     TServiceScreeningSession& operator=(const TServiceScreeningSession&) = delete;
@@ -21,11 +25,11 @@ public:
     TFindStocksResult Find(const TFindStocksRequest& request) override;
 
 private:
-    TServiceScreeningSession(const TStockServiceClient& service, std::string token);
+    TServiceScreeningSession(const TStockServiceClient& service, std::string token,
+                             bool windowHooks);
 
     TStockServiceClient FService;
-    // The same service without the window's hooks: its calls wait for the
-    // call thread without touching widgets or pumping messages.
+    // The same service for Find, without the window's hooks unless asked.
     TStockServiceClient FCalls;
     std::string FToken;
 };
