@@ -141,9 +141,7 @@ int THeadlessScreening::Changes(const QString& filterFile, const QDate& since, c
         if (!session)
             return hsService;
         try {
-            TFindStocksRequest dated = *request;
-            dated.TradeDate = -1;
-            changes = RunComparison(*session, dated, since, at);
+            changes = RunComparison(*session, *request, since, at);
         } catch (...) {
             session.reset();
             ReportCurrentError();

@@ -1,7 +1,6 @@
 #include "backtest/BacktestTable.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -22,11 +21,11 @@ void AddNote(std::string& note, const TPeriodOutcome& outcome, const char* prefi
 } // namespace
 
 std::string FixedText(double value, int decimals) {
-    char buffer[64];
+    char buffer[400]; // room for any finite double in fixed form
     auto [end, error] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc())
-        return std::isfinite(value) ? std::string() : std::string("nan");
+        return {};
     std::string text(buffer, end);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);

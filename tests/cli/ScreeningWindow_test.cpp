@@ -96,7 +96,6 @@ protected:
 
     // The dialog set to the months from 31 January to 30 April 2010.
     std::unique_ptr<TBacktestDialog> Dialog(TFilterObject& tested, TFilterObject* benchmark) {
-        tested.FilterFm()->Filter();
         std::vector<TBenchmarkTab> tabs;
         if (benchmark)
             tabs.push_back({QStringLiteral("Everything"), &benchmark->FilterFm()->Filter()});
