@@ -1,5 +1,6 @@
 #include "backtest/BacktestRunner.h"
 
+#include "backtest/BacktestTable.h"
 #include "backtest/RebalanceCalendar.h"
 #include "backtest/ScreeningSession.h"
 #include "model/FilterModel.h"
@@ -36,7 +37,8 @@ public:
                     : std::find(request.Symbols.begin(), request.Symbols.end(),
                                 TSymbolRef{"US", symbol}) != request.Symbols.end();
             if (wanted)
-                answer.Rows.push_back({"US", symbol, std::to_string(price)});
+                answer.Rows.push_back(
+                    {"US", symbol, FixedText(price, 2)}); // as the service, any locale
         }
         return answer;
     }
@@ -139,7 +141,7 @@ TEST_F(BacktestRunnerTest, ComparisonSearchesTheEarlierDateFirst) {
     ASSERT_EQ(Session.Requests.size(), 2u);
     EXPECT_EQ(Session.Requests[0].TradeDate, Day(2010, 3, 31));
     EXPECT_EQ(Session.Requests[1].TradeDate, Day(2010, 4, 30));
-    EXPECT_EQ(changes.Table.Rows, (std::vector<R>{R{"entered", "US", "A", "8.000000"}}));
+    EXPECT_EQ(changes.Table.Rows, (std::vector<R>{R{"entered", "US", "A", "8.00"}}));
 }
 
 TEST(BacktestScreenRequest, IsTheSearchWithClosingPriceDisplayed) {
