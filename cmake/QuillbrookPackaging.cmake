@@ -11,8 +11,13 @@ foreach(program quillbrook quillbrook-service)
     endif()
 endforeach()
 
+# The demo launcher: builds the demo database on first use, runs the service
+# for the window's lifetime.
+install(PROGRAMS ${QB_PACKAGING_DIR}/quillbrook-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 set(QB_DATADIR ${CMAKE_INSTALL_DATAROOTDIR})
-install(FILES ${QB_PACKAGING_DIR}/quillbrook.desktop DESTINATION ${QB_DATADIR}/applications)
+install(FILES ${QB_PACKAGING_DIR}/quillbrook.desktop ${QB_PACKAGING_DIR}/quillbrook-demo.desktop
+        DESTINATION ${QB_DATADIR}/applications)
 # The same name as the package the program writes for itself when the type is
 # unknown, so the two describe one type.
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-qbk.xml DESTINATION ${QB_DATADIR}/mime/packages)
@@ -24,11 +29,13 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillbrook.ini DESTINATION ${QB_DATADIR}/quillbrook)
 install(FILES ${QB_PACKAGING_DIR}/quillbrook-service.default DESTINATION ${QB_DATADIR}/quillbrook)
+# The ready screens, where the Open dialog finds them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/screens/ DESTINATION ${QB_DATADIR}/quillbrook/screens)
 
 # Debian wants manual pages and the changelog compressed without a time stamp.
 find_program(QB_GZIP gzip REQUIRED)
 set(QB_GZIPPED)
-foreach(item quillbrook.1 quillbrook-service.1 changelog)
+foreach(item quillbrook.1 quillbrook-service.1 quillbrook-demo.1 changelog)
     add_custom_command(OUTPUT ${QB_PACKAGING_OUT}/${item}.gz
                        COMMAND ${QB_GZIP} -9nc ${QB_PACKAGING_DIR}/${item} > ${QB_PACKAGING_OUT}/${item}.gz
                        DEPENDS ${QB_PACKAGING_DIR}/${item} VERBATIM)
@@ -36,6 +43,7 @@ foreach(item quillbrook.1 quillbrook-service.1 changelog)
 endforeach()
 add_custom_target(qb_packaging_files ALL DEPENDS ${QB_GZIPPED})
 install(FILES ${QB_PACKAGING_OUT}/quillbrook.1.gz ${QB_PACKAGING_OUT}/quillbrook-service.1.gz
+              ${QB_PACKAGING_OUT}/quillbrook-demo.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QB_PACKAGING_DIR}/copyright ${QB_PACKAGING_OUT}/changelog.gz
               ${PROJECT_SOURCE_DIR}/docs/deploy.md
@@ -63,7 +71,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "filters also run without a window, from scripts and schedulers.\n"
     "\n"
     "The package includes quillbrook-service, a reference stock service with\n"
-    "demo data, and a systemd unit for it that is not enabled.")
+    "demo data, quillbrook-demo, which runs both on the demo market with a\n"
+    "ready screen open, ready screens to start from, and a systemd unit for\n"
+    "the service that is not enabled.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

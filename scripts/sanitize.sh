@@ -42,6 +42,10 @@ if [[ -z $only || $only == tsan ]]; then
     cmake --build build-tsan --parallel "$jobs" --target xmlrpc_tests service_tests
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     build-tsan/tests/xmlrpc/xmlrpc_tests --gtest_filter='RpcCall*:Transport*:VerifiedTls*:HostLookup*:TlsSession*'
-    build-tsan/tests/service/service_tests
+    # Qt starts programs with a vfork-style clone whose child runs our
+    # instrumented code in this process's memory, which leaves ThreadSanitizer
+    # with a corrupt picture of the parent; the ready screens test only runs
+    # programs, so it stays out of this build.
+    build-tsan/tests/service/service_tests --gtest_filter='-ReadyScreens.*'
 fi
 echo "sanitize: all clean"

@@ -336,11 +336,9 @@ void TBacktestDialog::reject() {
 
 void TBacktestDialog::ShowTable() {
     const TTextTable table = BacktestTable(FResult);
-    Table->SetColCount(int(table.front().size()));
-    Table->SetRowCount(int(table.size()));
-    Table->SetTable(table);
-    const QFontMetrics metrics(Table->font());
+    Table->SetResultTable(TextResultTable(table));
     // Wide enough for the caption and every cell.
+    const QFontMetrics metrics(Table->font());
     for (std::size_t i = 0; i < table.front().size(); ++i) {
         int width = 0;
         for (const auto& row : table)
@@ -358,7 +356,11 @@ void TBacktestDialog::Export(bool excel) {
                                    fileName))
         return;
     TWaitCursor wait;
-    WriteTable(BacktestTable(FResult), fileName, nullptr);
+    // As the results grid exports: what the table shows, in its order.
+    if (excel)
+        Table->SaveAsExcel(fileName);
+    else
+        Table->SaveToCsv(fileName, ',', '"');
 }
 
 void TBacktestDialog::ExportToExcelClick() {

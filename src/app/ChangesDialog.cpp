@@ -51,10 +51,9 @@ TChangesDialog::TChangesDialog(QWidget* parent, TFilterFm& editor, const TScreen
 
     Grid = new TStringGridEx(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    const TTextTable table = ResultTextTable(changes.Table);
-    Grid->SetColCount(int(table.front().size()));
-    Grid->SetRowCount(int(table.size()));
-    Grid->SetTable(table);
+    const TResultTable result = ResultTable(changes.Table);
+    Grid->SetResultTable(result);
+    const auto table = result.WithHeader();
     const QFontMetrics metrics(Grid->font());
     // Wide enough for the caption and every cell.
     for (std::size_t i = 0; i < table.front().size(); ++i) {
@@ -93,7 +92,10 @@ void TChangesDialog::Export(bool excel) {
                                    fileName))
         return;
     TWaitCursor wait;
-    WriteTable(Grid->Table(), fileName, nullptr);
+    if (excel)
+        Grid->SaveAsExcel(fileName);
+    else
+        Grid->SaveToCsv(fileName, ',', '"');
 }
 
 void TChangesDialog::ExportToExcelClick() {

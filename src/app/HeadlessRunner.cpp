@@ -7,24 +7,24 @@
 #include "app/QuillbrookApplication.h"
 #include "app/SearchRequest.h"
 #include "app/StockService.h"
-#include "filter/TFilterFm.h"
-#include "filter/TFilterObject.h"
-#include "grid/TStringGridEx.h"
+#include "model/FilterFile.h"
+#include "model/FilterModel.h"
 #include "protocol/StockServiceMethods.h"
+#include "results/ResultExport.h"
+#include "search/FilterSearch.h"
+#include "search/ServiceSession.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/IniFile.h"
-#include "support/ReplaceFile.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
 #include "xmlrpc/XrValues.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -40,13 +40,6 @@ void ReportCurrentError() {
 
 [[noreturn]] void FileError(const QString& format, const QString& fileName, const QString& reason) {
     throw Exception(qb::ToAnsi(TranslateText(format).arg(fileName, reason)));
-}
-
-void ExportTable(TStringGridEx& grid, const QString& fileName, bool excel) {
-    if (excel)
-        grid.SaveAsExcel(fileName);
-    else
-        grid.SaveToCsv(fileName, ',', '"');
 }
 
 void ToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -92,69 +85,50 @@ int THeadlessRunner::Search(const QString& filterFile, const QDate& tradeDate,
                             const QString& outputPath) {
     if (!SettingsReadable())
         return hsFileError;
-    // The results menu is never shown here, so the document needs no sites.
-    TFilterObject document(nullptr, {});
+    TFilterModel filter;
     try {
         // A script may hand the filter over a pipe ("<(...)", /dev/stdin).
-        document.LoadFromFile(filterFile, qb::TIniSource::AnyFile);
-        document.SetFileName(filterFile);
+        ReadFilterFile(filter, filterFile, TFilterValueFormat(), qb::TIniSource::AnyFile);
     } catch (...) {
         ReportCurrentError();
         return hsFileError;
     }
-    TFilterFm& editor = *document.FilterFm();
-    if (!ValidateFilter(editor.Filter(), tradeDate))
+    const std::optional<TFindStocksRequest> request = ValidateFilter(filter, tradeDate);
+    if (!request)
         return hsRefused;
 
     TStockServiceClient service = TStockServiceClient::ForWindow(nullptr, FSettingsFile);
-    // The window is disabled exactly while FindStocks runs, which needs an
-    // open session: the hook tells a refused session from an empty result.
-    bool searched = false;
-    service.SetWindowEnabled = [&searched](bool enabled) {
-        if (!enabled)
-            searched = true;
-    };
-    TStringGridEx& grid = *editor.ResultsGrid();
-    grid.hide();
+    TSearchOutcome outcome;
     try {
-        SearchStocks(service, editor, tradeDate, {});
+        std::optional<TServiceSession> session = service.OpenServiceSession();
+        if (!session)
+            return hsService;
+        outcome = FindStocks(*session, *request);
+        TellOutcome(outcome, nullptr);
+        if (outcome.ReadFailure)
+            std::rethrow_exception(outcome.ReadFailure);
     } catch (...) {
         ReportCurrentError();
         return hsService;
     }
-    if (!searched)
-        return hsService;
-    if (grid.isHidden())
+    if (outcome.NoMatch())
         return hsNoMatch;
-    return WriteResults(grid, outputPath);
+    return WriteResults(outcome.Table, outputPath);
 }
 
-int THeadlessRunner::WriteResults(TStringGridEx& grid, const QString& outputPath) {
+int THeadlessRunner::WriteResults(const TResultTable& table, const QString& outputPath) {
     try {
         if (outputPath.isEmpty()) {
-            // The CSV export writes files: write one aside and pass it on.
-            QTemporaryFile scratch(
-                QDir(QDir::tempPath()).filePath(QStringLiteral("quillbrook-XXXXXX.csv")));
-            if (!scratch.open())
-                FileError(QStringLiteral("Cannot create file \"%1\". %2"), scratch.fileTemplate(),
-                          scratch.errorString());
-            scratch.close();
-            ExportTable(grid, scratch.fileName(), false);
-            if (!scratch.open())
-                FileError(QStringLiteral("Cannot open file \"%1\". %2"), scratch.fileName(),
-                          scratch.errorString());
-            const QByteArray bytes = scratch.readAll();
-            if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), FOut) !=
-                    std::size_t(bytes.size()) ||
-                std::fflush(FOut) != 0)
+            QFile out;
+            if (!out.open(FOut, QIODevice::WriteOnly | QIODevice::Unbuffered))
                 FileError(QStringLiteral("Cannot write file \"%1\". %2"),
-                          QStringLiteral("standard output"),
-                          QString::fromLocal8Bit(std::strerror(errno)));
-            return hsDone;
+                          QStringLiteral("standard output"), out.errorString());
+            WriteCsv(table, out, QStringLiteral("standard output"));
+        } else if (outputPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+            SaveWorkbook(table, outputPath);
+        } else {
+            SaveCsv(table, outputPath);
         }
-        const bool excel = outputPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
-        qb::ReplaceFile(outputPath,
-                        [&grid, excel](const QString& path) { ExportTable(grid, path, excel); });
         return hsDone;
     } catch (...) {
         ReportCurrentError();
@@ -217,14 +191,13 @@ int THeadlessRunner::InfoUrl(const QString& siteName, const QString& country, co
 }
 
 int RunHeadless(const TCommandLine& line, int& argc, char** argv) {
-    // No display is needed: the widgets behind the search are never shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the program's own messages for scripts to read;
-    // the toolkit's chatter about the environment (fonts, runtime folders)
-    // would only bury them.
+    // the toolkit's chatter about the environment would only bury them.
     qInstallMessageHandler(ToolkitMessage);
-    TQuillbrookApplication app(argc, argv);
+    // No widget and no display: the application object of a console program.
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QString::fromLatin1(QuillbrookTitle));
+    app.setApplicationVersion(QString::fromLatin1(QuillbrookVersion));
     if (!line.SettingsFile.isEmpty())
         qb::SetSettingsFilePath(line.SettingsFile);
     TConsoleDialogs dialogs(stderr);

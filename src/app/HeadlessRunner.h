@@ -1,9 +1,10 @@
 #pragma once
 // The program's forms without a window, for scripts and schedulers: run a
 // saved filter and write its results, list the information sites, look up an
-// information address.  The window's own code does the work (filter file,
-// check, session, request, grid, exports); message-box texts go to standard
-// error and the exit status tells how the run ended.
+// information address.  The window's own code below its widgets does the
+// work (filter file, check, session, search, exports); message-box texts go
+// to standard error and the exit status tells how the run ended.  No widget
+// is made and no display is needed.
 #include <QDate>
 #include <QString>
 
@@ -45,7 +46,7 @@ private:
     // A missing settings file gives the defaults; one that exists but cannot
     // be read is reported as a file error instead of a failing service.
     bool SettingsReadable();
-    int WriteResults(class TStringGridEx& grid, const QString& outputPath);
+    int WriteResults(const struct TResultTable& table, const QString& outputPath);
     bool WriteLine(const QString& text);
     // hsDone when everything reached `out`; otherwise says so.
     int Finish(bool written);
@@ -54,6 +55,6 @@ private:
     std::FILE* FOut;
 };
 
-// The headless forms of the command line, from creating the application
-// object (on the offscreen platform unless one is asked for) to the status.
+// The headless forms of the command line, from creating the (console)
+// application object to the status.
 int RunHeadless(const TCommandLine& line, int& argc, char** argv);

@@ -115,7 +115,7 @@ int THeadlessScreening::Backtest(const TBacktestCommand& command) {
         return 128 + signal;
     }
     try {
-        WriteTable(BacktestTable(run->Result), command.OutputPath, FOut);
+        WriteTable(TextResultTable(BacktestTable(run->Result)), command.OutputPath, FOut);
     } catch (...) {
         ReportCurrentError();
         return hsFileError;
@@ -150,7 +150,7 @@ int THeadlessScreening::Changes(const QString& filterFile, const QDate& since, c
     }
     if (changes.Changed()) {
         try {
-            WriteTable(ResultTextTable(changes.Table), outputPath, FOut);
+            WriteTable(ResultTable(changes.Table), outputPath, FOut);
         } catch (...) {
             ReportCurrentError();
             return hsFileError;

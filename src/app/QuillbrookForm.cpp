@@ -8,20 +8,24 @@
 #include "model/FilterRequest.h"
 #include "support/Win1252.h"
 
+#include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
 #include "app/ProgressWindow.h"
 #include "app/QuillbrookApplication.h"
+#include "app/ScreensFolder.h"
 #include "app/SearchRequest.h"
 #include "app/ServerSettings.h"
 #include "app/ShellRegistration.h"
 #include "app/StockService.h"
 #include "filter/TFilterFm.h"
+#include "protocol/FindStocks.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
+#include "support/ui/RememberedFileDialogs.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -238,6 +242,7 @@ void TQuillbrookForm::SetCaptions() {
         TranslateText(QStringLiteral("Find stocks based on data at the following date:")));
     AboutBtn->setText(TranslateText(QStringLiteral("About")));
     BacktestBtn->setText(TranslateText(QStringLiteral("Backtest\u2026")));
+    TCommandShortcuts::Install(*this);
     SetUpQuillbrookAbout(FAbout);
 }
 
@@ -359,7 +364,11 @@ void TQuillbrookForm::OpenBtnClick() {
     options.Filter = QStringLiteral("Quillbrook|*.qbk");
     options.DefaultExt = QStringLiteral("qbk");
     options.FileMustExist = true;
-    const QString path = Dialogs().OpenFileName(options);
+    // The ready screens: in the side bar, and where a first Open starts.
+    const QString screens = qb::ScreensFolder();
+    if (!screens.isEmpty())
+        options.Places << screens;
+    const QString path = ChooseFileToOpen(options, screens);
     if (!path.isEmpty())
         OpenFilterFile(path);
 }
@@ -383,7 +392,7 @@ QString TQuillbrookForm::AskSaveFileName() {
     options.Title = TranslateText(QStringLiteral("Save As"));
     options.Filter = QStringLiteral("Quillbrook|*.qbk");
     options.DefaultExt = QStringLiteral("qbk");
-    const QString path = Dialogs().SaveFileName(options);
+    const QString path = ChooseFileToSave(options);
     if (path.isEmpty())
         return {};
     if (!QFileInfo::exists(path))
@@ -533,8 +542,9 @@ void TQuillbrookForm::SearchBtnClick() {
     if (!tab || !tab->Document || !tab->Document->FilterFm())
         return;
     TFilterFm& editor = *tab->Document->FilterFm();
-    const QDate tradeDate = SearchDatePicker->date();
-    if (!ValidateFilter(editor.Filter(), tradeDate))
+    const std::optional<TFindStocksRequest> request =
+        ValidateFilter(editor.Filter(), SearchDatePicker->date());
+    if (!request)
         return;
     TStockServiceClient service = StockService();
     TSearchProgress progress;
@@ -542,7 +552,7 @@ void TQuillbrookForm::SearchBtnClick() {
         ShowProgress(ProgressWindow, ProgressTimer, this, text);
     };
     progress.Hide = [this] { HideProgress(ProgressWindow, ProgressTimer); };
-    SearchStocks(service, editor, tradeDate, progress);
+    SearchStocks(service, editor, *request, progress);
 }
 
 void TQuillbrookForm::AboutBtnClick() {

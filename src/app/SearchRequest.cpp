@@ -2,160 +2,69 @@
 
 #include "app/StockService.h"
 #include "filter/TFilterFm.h"
-#include "grid/TStringGridEx.h"
-#include "model/FieldCatalogue.h"
-#include "model/FilterModel.h"
 #include "model/FilterRequest.h"
-#include "protocol/FindStocksValues.h"
-#include "protocol/ServiceResult.h"
-#include "protocol/StockServiceMethods.h"
-#include "support/DayNumbers.h"
+#include "search/FilterSearch.h"
+#include "search/ServiceSession.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/Dialogs.h"
-#include "xmlrpc/XrValues.h"
 
-#include <QFontMetrics>
-#include <QLocale>
+#include <QScopeGuard>
 
-#include <vector>
-
-namespace {
-
-int DigitsAt(const std::string& text, std::size_t start, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = start; i < start + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-} // namespace
-
-QString ResultDateText(const std::string& text) {
-    // Picture "yyyy-mm-dd".
-    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
-        const int year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2),
-                  day = DigitsAt(text, 8, 2);
-        if (year >= 0 && month >= 0 && day >= 0) {
-            const int32_t dayNumber = qb::DateToDayNumber(year, month, day);
-            if (dayNumber != qb::kNoDate)
-                return QLocale().toString(qb::DayNumberToQDate(dayNumber), QLocale::ShortFormat);
-        }
-    }
-    // Not a date: an empty cell stays empty rather than showing a made-up day.
-    return qb::FromAnsi(text);
-}
-
-bool ValidateFilter(const TFilterModel& filter, const QDate& tradeDate) {
-    const TFilterRequest check = CheckFilter(filter, tradeDate);
+std::optional<TFindStocksRequest> ValidateFilter(const TFilterModel& filter,
+                                                 const QDate& tradeDate) {
+    TFilterRequest check = CheckFilter(filter, tradeDate);
     if (!check.Request)
         ShowInformationBox(qb::FromAnsi(check.Message));
-    return check.Request.has_value();
+    return std::move(check.Request);
 }
 
-void FillResultsGrid(TFilterFm& editor, const TXrStruct& response,
-                     const std::function<void()>& hideProgress) {
-    TStringGridEx* grid = editor.ResultsGrid();
-    TFindStocksResult result;
-    std::exception_ptr failure;
-    try {
-        ReadFindStocksResult(response, result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure && result.Rows.empty()) {
-        grid->hide();
-        if (hideProgress)
-            hideProgress();
+void TellOutcome(const TSearchOutcome& outcome, const std::function<void()>& hideProgress) {
+    if (!outcome.NoMatch() && !outcome.Truncated)
+        return;
+    if (hideProgress)
+        hideProgress();
+    if (outcome.NoMatch())
         ShowInformationBox(TranslateText(QStringLiteral(
             "Your filter does not match any stock.\rPlease make your filter less selective.")));
-        return;
-    }
-    if (result.Truncated) {
-        if (hideProgress)
-            hideProgress();
+    else
         ShowInformationBox(TranslateText(QStringLiteral("Please make your filter more selective."
                                                         "\rOnly the first %1 matches will be "
                                                         "displayed."))
-                               .arg(static_cast<int>(result.Rows.size())));
-    }
-    // Whatever was read before a failure is shown: once the column names are
-    // known the grid is set in any case.
-    if (!result.Rows.empty()) {
-        grid->show();
-        const int colCount = static_cast<int>(result.ColumnNames.size());
-        const int rowCount = static_cast<int>(result.Rows.size());
-        std::vector<std::vector<std::string>> table;
-        table.reserve(result.Rows.size() + 1);
-        std::vector<std::string>& header = table.emplace_back();
-        std::vector<int> widths;
-        const QFontMetrics metrics(grid->font());
-        for (const std::string& name : result.ColumnNames) {
-            header.push_back(ColumnCaption(name));
-            widths.push_back(name == "INDUSTRY"
-                                 ? 100
-                                 : metrics.horizontalAdvance(qb::FromAnsi(header.back())) + 5);
-        }
-        for (std::vector<std::string>& row : result.Rows) {
-            for (int i = 0; i < colCount; ++i)
-                if (IsDateColumn(result.ColumnNames[std::size_t(i)]))
-                    row[std::size_t(i)] = qb::ToAnsi(ResultDateText(row[std::size_t(i)]));
-            table.push_back(std::move(row));
-        }
-        grid->SetRowCount(rowCount + 1);
-        grid->SetColCount(colCount);
-        grid->SetTable(table);
-        for (int i = 0; i < colCount; ++i)
-            grid->SetColWidths(i, widths[std::size_t(i)]);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+                               .arg(static_cast<int>(outcome.Table.Rows.size())));
 }
 
-void SearchStocks(TStockServiceClient& service, TFilterFm& editor, const QDate& tradeDate,
-                  const TSearchProgress& progress) {
-    auto hide = [&] {
+void FillResultsGrid(TFilterFm& editor, const TSearchOutcome& outcome,
+                     const std::function<void()>& hideProgress) {
+    if (outcome.NoMatch())
+        editor.HideResults();
+    TellOutcome(outcome, hideProgress);
+    if (!outcome.Table.Rows.empty())
+        editor.ShowResults(outcome.Table);
+    if (outcome.ReadFailure)
+        std::rethrow_exception(outcome.ReadFailure);
+}
+
+TSearchEnd SearchStocks(TStockServiceClient& service, TFilterFm& editor,
+                        const TFindStocksRequest& request, const TSearchProgress& progress) {
+    const auto hide = [&progress] {
         if (progress.Hide)
             progress.Hide();
     };
-    std::string token;
-    try {
-        if (progress.Show)
-            progress.Show(TranslateText(QStringLiteral("Sending query to server. Please wait...")));
-        token = service.OpenSession();
-        if (!token.empty()) {
-            TXrArray params;
-            params.AddString(token);
-            const TFilterRequest built = BuildFindStocksRequest(editor.Filter(), tradeDate);
-            if (!built.Request)
-                throw Exception(built.Message);
-            params.Add(FindStocksRequestValue(*built.Request));
-            std::unique_ptr<TXrValue> result =
-                service.CallInThread(StockServiceMethod::FindStocks, params);
-            const TXrStruct& response = ResultStruct(result.get(), StockServiceMethod::FindStocks);
-            CheckResultError(response);
-            FillResultsGrid(editor, response, hide);
-        }
-    } catch (...) {
-        hide();
-        if (!token.empty()) {
-            try {
-                service.CloseSession(token);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    hide();
-    if (!token.empty()) {
-        try {
-            service.CloseSession(token);
-        } catch (...) {
-        }
-    }
+    auto hideOnFailure = qScopeGuard(hide);
+    if (progress.Show)
+        progress.Show(TranslateText(QStringLiteral("Sending query to server. Please wait...")));
+    // OpenServiceSession shows its own failures and raises none.
+    std::optional<TServiceSession> session = service.OpenServiceSession();
+    hideOnFailure.dismiss();
+    // Declared after the session: the progress goes first, then the session
+    // closes itself, on every path.
+    const auto hideAtEnd = qScopeGuard(hide);
+    if (!session)
+        return TSearchEnd::NoSession;
+    const TSearchOutcome outcome = FindStocks(*session, request);
+    FillResultsGrid(editor, outcome, hide);
+    return outcome.NoMatch() ? TSearchEnd::NoMatch : TSearchEnd::Found;
 }
 
 QDate EarliestTradeDate() {

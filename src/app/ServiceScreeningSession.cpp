@@ -1,38 +1,29 @@
 #include "app/ServiceScreeningSession.h"
 
-#include "protocol/FindStocksValues.h"
-#include "protocol/StockServiceMethods.h"
-#include "xmlrpc/XrValues.h"
+#include "search/FilterSearch.h"
 
 std::unique_ptr<TServiceScreeningSession>
 TServiceScreeningSession::Open(const TStockServiceClient& service, bool windowHooks) {
-    TStockServiceClient opener = service;
-    std::string token = opener.OpenSession();
-    if (token.empty())
-        return nullptr;
-    return std::unique_ptr<TServiceScreeningSession>(
-        new TServiceScreeningSession(service, std::move(token), windowHooks));
-}
-
-TServiceScreeningSession::TServiceScreeningSession(const TStockServiceClient& service,
-                                                   std::string token, bool windowHooks)
-    : FService(service), FCalls(service), FToken(std::move(token)) {
+    std::unique_ptr<TServiceScreeningSession> session(new TServiceScreeningSession);
+    session->FService = std::make_unique<TStockServiceClient>(service);
     if (!windowHooks) {
-        FCalls.SetWindowEnabled = nullptr;
-        FCalls.PumpMessages = nullptr;
+        session->FService->SetWindowEnabled = nullptr;
+        session->FService->PumpMessages = nullptr;
     }
+    std::optional<TServiceSession> opened = session->FService->OpenServiceSession();
+    if (!opened)
+        return nullptr;
+    session->FSession = std::make_unique<TServiceSession>(std::move(*opened));
+    return session;
 }
 
 TServiceScreeningSession::~TServiceScreeningSession() {
-    FService.CloseSession(FToken);
+    FSession.reset(); // closes it while the client is still there
 }
 
 TFindStocksResult TServiceScreeningSession::Find(const TFindStocksRequest& request) {
-    TXrArray params;
-    params.AddString(FToken);
-    params.Add(FindStocksRequestValue(request));
-    std::unique_ptr<TXrValue> result = FCalls.CallInThread(StockServiceMethod::FindStocks, params);
-    TXrStruct& answer = ResultStruct(result.get(), StockServiceMethod::FindStocks);
-    CheckResultError(answer);
-    return ReadFindStocksResult(answer);
+    TSearchOutcome outcome = FindStocks(*FSession, request);
+    if (outcome.ReadFailure)
+        std::rethrow_exception(outcome.ReadFailure);
+    return {std::move(outcome.Table.ColumnNames), std::move(outcome.Table.Rows), outcome.Truncated};
 }

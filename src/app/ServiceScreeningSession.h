@@ -1,14 +1,13 @@
 #pragma once
 // A session of the stock service for screening over time: opened when made,
-// closed when destroyed, one FindStocks call after another in between.
-// Opening and closing show their failures as the window's search does, so
-// make and destroy it on the user-interface thread; Find may run on another
-// thread, one call at a time.
+// closed when destroyed (TServiceSession), one FindStocks call after another
+// in between.  Opening and closing show their failures as the window's
+// search does, so make and destroy it on the user-interface thread; Find may
+// run on another thread, one call at a time.
 #include "app/StockService.h"
 #include "backtest/ScreeningSession.h"
 
 #include <memory>
-#include <string>
 
 class TServiceScreeningSession : public IScreeningSession {
 public:
@@ -22,14 +21,15 @@ public:
     TServiceScreeningSession(const TServiceScreeningSession&) = delete;
     TServiceScreeningSession& operator=(const TServiceScreeningSession&) = delete;
 
+    // The search call of the window and the command line (FindStocks); the
+    // table's texts are the ones they show.
     TFindStocksResult Find(const TFindStocksRequest& request) override;
 
 private:
-    TServiceScreeningSession(const TStockServiceClient& service, std::string token,
-                             bool windowHooks);
+    TServiceScreeningSession() = default;
 
-    TStockServiceClient FService;
-    // The same service for Find, without the window's hooks unless asked.
-    TStockServiceClient FCalls;
-    std::string FToken;
+    // The session's calls go through this client, so it lives at one place
+    // for as long as the session.
+    std::unique_ptr<TStockServiceClient> FService;
+    std::unique_ptr<TServiceSession> FSession;
 };

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -114,40 +115,36 @@ std::unique_ptr<TXrValue> TStockServiceClient::CallInThread(const std::string& m
                                                             const TXrArray& params) {
     if (SetWindowEnabled)
         SetWindowEnabled(false);
-    std::unique_ptr<TXrValue> result;
-    try {
-        result = Call(method, params, true);
-    } catch (...) {
+    const auto enable = qScopeGuard([this] {
         if (SetWindowEnabled)
             SetWindowEnabled(true);
-        throw;
-    }
-    if (SetWindowEnabled)
-        SetWindowEnabled(true);
-    return result;
+    });
+    return Call(method, params, true);
+}
+
+std::optional<TServiceSession> TStockServiceClient::OpenServiceSession() {
+    std::string token = OpenSession();
+    if (token.empty())
+        return std::nullopt;
+    return std::optional<TServiceSession>(
+        std::in_place, std::move(token),
+        [this](const std::string& method, const TXrArray& params) {
+            return CallInThread(method, params);
+        },
+        [this](const std::string& token) { CloseSession(token); });
 }
 
 bool TStockServiceClient::CallInSession(const std::string& method,
                                         const std::function<void(TXrArray& params)>& addParams,
                                         const std::function<void(TXrValue& result)>& use) {
-    const std::string token = OpenSession();
-    if (token.empty())
+    std::optional<TServiceSession> session = OpenServiceSession();
+    if (!session)
         return false;
-    try {
-        TXrArray params;
-        params.AddString(token);
-        if (addParams)
-            addParams(params);
-        std::unique_ptr<TXrValue> result = CallInThread(method, params);
-        if (!result)
-            throw Exception("The service sent no result for " + method + ".");
-        if (use)
-            use(*result);
-    } catch (...) {
-        CloseSession(token);
-        throw;
-    }
-    CloseSession(token);
+    std::unique_ptr<TXrValue> result = session->Call(method, addParams);
+    if (!result)
+        throw Exception("The service sent no result for " + method + ".");
+    if (use)
+        use(*result);
     return true;
 }
 

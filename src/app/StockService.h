@@ -7,6 +7,7 @@
 #include "app/Account.h"
 #include "app/TlsSettings.h"
 #include "protocol/ServiceResult.h"
+#include "search/ServiceSession.h"
 #include "xmlrpc/Transport.h"
 
 #include <QString>
@@ -59,10 +60,15 @@ public:
     std::string OpenSession();
     // Shows any failure; never fails itself.
     void CloseSession(const std::string& token);
+    // OpenSession as an object: its calls are threaded calls (CallInThread)
+    // and it closes itself (CloseSession).  Nothing when no session could be
+    // opened.  The client must outlive it.
+    std::optional<TServiceSession> OpenServiceSession();
 
     // A threaded call; `params` start with the session token.  The window is
-    // disabled exactly while the call runs.  Faults are raised.  The caller
-    // owns the result.
+    // disabled exactly while the call runs.  What the call raised is raised
+    // as it was (a transport failure as ETransportError, a fault as
+    // ERpcFault).  The caller owns the result.
     std::unique_ptr<TXrValue> CallInThread(const std::string& method, const TXrArray& params);
 
     // Runs `method` in a session of its own: `addParams` adds the method's

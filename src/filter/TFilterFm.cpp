@@ -12,16 +12,17 @@
 #include "grid/TStringGridEx.h"
 #include "model/FieldCatalogue.h"
 #include "model/FilterModel.h"
-#include "support/ReplaceFile.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/ApplicationException.h"
 #include "support/ui/Dialogs.h"
+#include "support/ui/RememberedFileDialogs.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -190,19 +191,27 @@ void TFilterFm::ViewOnSiteClick(QAction* item) {
     ViewStockInfoOnDefaultBrowser(FSiteNames[site], row);
 }
 
+void TFilterFm::ShowResults(const TResultTable& table) {
+    FResultsGrid->show();
+    FResultsGrid->SetResultTable(table);
+    const QFontMetrics metrics(FResultsGrid->font());
+    for (int col = 0; col < FResultsGrid->ColCount(); ++col)
+        FResultsGrid->SetColWidths(
+            col, FResultsGrid->ColumnName(col) == TFieldCatalogue::IndustryColumn
+                     ? 100
+                     : metrics.horizontalAdvance(FResultsGrid->Cells(col, 0)) + 5);
+}
+
+void TFilterFm::HideResults() {
+    FResultsGrid->hide();
+}
+
 void TFilterFm::ViewStockInfoOnDefaultBrowser(const QString& siteName, int row) {
-    QString country, symbol, exchange;
-    for (int col = 0; col < FResultsGrid->ColCount(); ++col) {
-        const QString header = FResultsGrid->Cells(col, 0);
-        if (header.compare(QLatin1String("Country"), Qt::CaseInsensitive) == 0)
-            country = FResultsGrid->Cells(col, row);
-        else if (header.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-            symbol = FResultsGrid->Cells(col, row);
-        else if (header.compare(QLatin1String("Exchange"), Qt::CaseInsensitive) == 0)
-            exchange = FResultsGrid->Cells(col, row);
-        if (!country.isEmpty() && !symbol.isEmpty() && !exchange.isEmpty())
-            break;
-    }
+    auto cell = [&](const char* name) {
+        const int col = FResultsGrid->ColumnOf(name);
+        return col < 0 ? QString() : FResultsGrid->Cells(col, row);
+    };
+    const QString country = cell("COUNTRY"), symbol = cell("SYMBOL"), exchange = cell("EXCHANGE");
     Forbid(country.isEmpty() || symbol.isEmpty() || exchange.isEmpty(),
            "Internal error in ViewStockInfoOnDefaultBrowser\r"
            "Result must have Country and Symbol and Exchange");
@@ -228,7 +237,7 @@ bool TFilterFm::AskExportFileName(const QString& title, const QString& filter,
     options.Title = title;
     options.Filter = filter;
     options.DefaultExt = defaultExt.startsWith(u'.') ? defaultExt.mid(1) : defaultExt;
-    const QString chosen = Dialogs().SaveFileName(options);
+    const QString chosen = ChooseFileToSave(options);
     if (chosen.isEmpty())
         return false;
     if (QFileInfo::exists(chosen)) {
@@ -251,7 +260,7 @@ void TFilterFm::ExportToExcelClick() {
         return;
     TWaitCursor wait;
     // Written beside the file first: a failed export leaves the old one.
-    qb::ReplaceFile(fileName, [this](const QString& path) { FResultsGrid->SaveAsExcel(path); });
+    FResultsGrid->SaveAsExcel(fileName);
 }
 
 void TFilterFm::ExportToTextClick() {
@@ -261,8 +270,7 @@ void TFilterFm::ExportToTextClick() {
                            QStringLiteral(".csv"), fileName))
         return;
     TWaitCursor wait;
-    qb::ReplaceFile(fileName,
-                    [this](const QString& path) { FResultsGrid->SaveToCsv(path, ',', '"'); });
+    FResultsGrid->SaveToCsv(fileName, ',', '"');
 }
 
 void TFilterFm::BuildFieldTree() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -17,11 +18,11 @@ class QAction;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 class TFilterModel;
 class TFilterValuePanel;
 class TGridSplitter;
 class TStringGridEx;
+struct TResultTable;
 
 // Asks the stock service for the information address of a stock:
 // (country, symbol, exchange, site name) -> address, empty after a failure
@@ -78,9 +79,16 @@ public:
     // The panel brought to the front last, or nullptr.
     TFilterValuePanel* FrontPanel() const { return FFrontPanel; }
 
+    // The results of a search in the grid: captions, names and cells; a
+    // column as wide as its caption, INDUSTRY 100 pixels.
+    void ShowResults(const TResultTable& table);
+    // No match: the grid goes out of sight, its content stays.
+    void HideResults();
+
     // Results commands, on the results grid's popup menu.
     void ViewOnSiteClick(QAction* item);
-    // Opens the information page of the stock in `row` of the results grid.
+    // Opens the information page of the stock in `row` of the results grid,
+    // whose columns COUNTRY, SYMBOL and EXCHANGE (by name) give the stock.
     void ViewStockInfoOnDefaultBrowser(const QString& siteName, int row);
     // A save dialog; false when cancelled or when an existing file is not to
     // be replaced.  `defaultExt` with its dot (".xls").

@@ -1,17 +1,15 @@
 #include "grid/TStringGridEx.h"
 
-#include "grid/CsvText.h"
-#include "grid/ExcelExport.h"
 #include "grid/GridCellDelegate.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/RowSorter.h"
+#include "results/ResultExport.h"
 #include "support/Exception.h"
 #include "support/Require.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -76,6 +74,7 @@ int TStringGridEx::ColCount() const {
 
 void TStringGridEx::SetColCount(int cols) {
     FModel->SetGridCols(cols);
+    FColumnNames.resize(static_cast<std::size_t>(FModel->GridCols()));
 }
 
 QString TStringGridEx::Cells(int col, int row) const {
@@ -103,6 +102,49 @@ void TStringGridEx::SetTable(const std::vector<std::vector<std::string>>& table)
             out.push_back(qb::FromAnsi(cell));
     }
     FModel->SetAll(std::move(rows), static_cast<int>(cols));
+    FColumnNames.assign(cols, std::string());
+}
+
+void TStringGridEx::SetResultTable(const TResultTable& table) {
+    const std::size_t cols = table.Captions.size();
+    std::vector<std::vector<QString>> rows;
+    rows.reserve(table.Rows.size() + 1);
+    auto add = [&](const std::vector<std::string>& row) {
+        std::vector<QString>& out = rows.emplace_back();
+        out.reserve(cols);
+        for (const std::string& cell : row)
+            out.push_back(qb::FromAnsi(cell));
+    };
+    add(table.Captions);
+    for (const std::vector<std::string>& row : table.Rows)
+        add(row);
+    FModel->SetAll(std::move(rows), static_cast<int>(cols));
+    FColumnNames = table.ColumnNames;
+    FColumnNames.resize(cols);
+}
+
+TResultTable TStringGridEx::ResultTable() const {
+    TResultTable table;
+    table.ColumnNames = FColumnNames;
+    std::vector<std::vector<std::string>> rows = Table();
+    table.Captions = std::move(rows.front());
+    table.Rows.assign(std::make_move_iterator(rows.begin() + 1),
+                      std::make_move_iterator(rows.end()));
+    return table;
+}
+
+const std::string& TStringGridEx::ColumnName(int col) const {
+    Require(col >= 0 && col < ColCount(), "Grid index out of range");
+    return FColumnNames[static_cast<std::size_t>(col)];
+}
+
+int TStringGridEx::ColumnOf(std::string_view name) const {
+    const QString wanted = qb::FromAnsi(name);
+    for (std::size_t i = 0; i < FColumnNames.size(); ++i)
+        if (!FColumnNames[i].empty() &&
+            qb::FromAnsi(FColumnNames[i]).compare(wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::vector<std::vector<std::string>> TStringGridEx::Table() const {
@@ -217,6 +259,9 @@ void TStringGridEx::MoveColumn(int from, int to) {
         widths[c] = FHeader->sectionSize(c);
     const int selected = SelectedRow();
     FModel->MoveGridColumn(from, to);
+    std::string name = std::move(FColumnNames[static_cast<std::size_t>(from)]);
+    FColumnNames.erase(FColumnNames.begin() + from);
+    FColumnNames.insert(FColumnNames.begin() + to, std::move(name));
     const int width = widths[from];
     widths.erase(widths.begin() + from);
     widths.insert(widths.begin() + to, width);
@@ -240,38 +285,22 @@ void TStringGridEx::SectionMoved(int /*logical*/, int oldVisual, int newVisual) 
 }
 
 void TStringGridEx::SaveToCsv(const QString& fileName, char separator, char quote) {
-    const int rows = RowCount();
-    if (OnSaveProgress)
-        OnSaveProgress(*this, 0, rows);
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        if (OnSaveProgress)
-            OnSaveProgress(*this, r, rows);
-        std::vector<std::string> cells;
-        cells.reserve(ColCount());
+    // Line by line from the cells: no copy of the whole table.
+    std::vector<std::string> cells;
+    auto row = [this, &cells](int r) -> const std::vector<std::string>& {
+        cells.clear();
         for (const QString& cell : FModel->Row(r))
             cells.push_back(qb::ToAnsi(cell));
-        text += CsvLine(cells, separator, quote);
-        text += "\r\n";
-    }
-    if (OnSaveProgress)
-        OnSaveProgress(*this, rows, rows);
-
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(qb::ToAnsi(TranslateText(QStringLiteral("Cannot create file \"%1\". %2"))
-                                       .arg(fileName, file.errorString())));
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.flush())
-        throw Exception(qb::ToAnsi(TranslateText(QStringLiteral("Cannot write file \"%1\". %2"))
-                                       .arg(fileName, file.errorString())));
+        return cells;
+    };
+    SaveCsv(RowCount(), row, fileName, separator, quote, [this](int position, int count) {
+        if (OnSaveProgress)
+            OnSaveProgress(*this, position, count);
+    });
 }
 
 void TStringGridEx::SaveAsExcel(const QString& fileName) {
-    // The file's real name: Windows-1252 cannot spell every name a user picks.
-    const std::filesystem::path file(QFile::encodeName(fileName).toStdString());
-    qb::SaveAsExcel(Table(), file, [this](int position, int count) {
+    SaveWorkbook(ResultTable(), fileName, [this](int position, int count) {
         if (OnSaveProgress)
             OnSaveProgress(*this, position, count);
     });

@@ -5,9 +5,12 @@
 // column shows an arrow; every second data row is shaded.
 //
 // Cells are QString here; SetTable/Table carry the whole table as
-// Windows-1252 texts (table[row][col]) for filling and for the exports.
+// Windows-1252 texts (table[row][col]).  Beside each caption the grid keeps
+// the name of the result column it shows, which moves with its column, so
+// that commands find columns by name (ColumnOf) whatever their captions.
 #include "grid/GridAttachments.h"
 #include "grid/GridSortKind.h"
+#include "results/ResultTable.h"
 
 #include <QColor>
 #include <QString>
@@ -41,8 +44,16 @@ public:
 
     // The whole table at once, Windows-1252 texts, row 0 the captions.  The
     // column count is the longest row's length; shorter rows get empty cells.
+    // The columns' names are empty.
     void SetTable(const std::vector<std::vector<std::string>>& table);
     std::vector<std::vector<std::string>> Table() const;
+    // Results: the captions in row 0, the names beside them.
+    void SetResultTable(const TResultTable& table);
+    // What the grid shows, in its current order (after sorting and moving).
+    TResultTable ResultTable() const;
+    const std::string& ColumnName(int col) const;
+    // The column of a name, without regard to case; -1 when there is none.
+    int ColumnOf(std::string_view name) const;
 
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
@@ -69,13 +80,14 @@ public:
     // Moves a column as dragging its caption does; SortColumn follows.
     void MoveColumn(int from, int to);
 
-    // Every row as one line: cells joined by `separator`; a cell holding the
-    // separator or a line break is wrapped in `quote`, inner quotes doubled.  CR LF after
-    // each line, Windows-1252 bytes.  File errors throw Exception.
+    // Every row as one line (results/ResultExport.h): cells joined by
+    // `separator`; a cell holding the separator or a line break is wrapped in
+    // `quote`, inner quotes doubled.  CR LF after each line, Windows-1252
+    // bytes.  The file is replaced only when complete; errors throw Exception.
     void SaveToCsv(const QString& fileName, char separator = ',', char quote = '"');
 
-    // Every cell to a workbook file (grid/ExcelExport.h); number texts become
-    // number cells.  Writer and file errors throw.
+    // Every cell to a workbook file (results/ExcelExport.h); number texts
+    // become number cells.  Replaced only when complete; errors throw.
     void SaveAsExcel(const QString& fileName);
 
     // (grid, position, count) while saving.
@@ -111,6 +123,7 @@ private:
 
     TGridModel* FModel;
     TGridHeader* FHeader;
+    std::vector<std::string> FColumnNames; // one per column
     int FSortColumn = -1;
     bool FSortAscending = true;
     bool FMultiSelect = false;

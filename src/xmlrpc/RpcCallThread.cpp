@@ -3,10 +3,9 @@
 #include "support/Require.h"
 #include "xmlrpc/XrValue.h"
 
-void TCallHelper::Complete(std::unique_ptr<TXrValue> result, bool failed, std::string message) {
+void TCallHelper::Complete(std::unique_ptr<TXrValue> result, std::exception_ptr failure) {
     Result = std::move(result);
-    Failed = failed;
-    Message = std::move(message);
+    Failure = std::move(failure);
 }
 
 TRpcCallThread::TRpcCallThread(std::string host, std::uint16_t port, bool useTls)
@@ -23,21 +22,16 @@ void TRpcCallThread::Start() {
 
 void TRpcCallThread::Execute() {
     std::unique_ptr<TXrValue> result;
-    bool failed = true;
-    std::string message;
+    std::exception_ptr failure;
     try {
         Forbid(Params == nullptr, "Params parameter is missing in RpcCall");
         result = RpcCall(Host, Port, UseTLS, MethodName, *Params, Limits, Tls);
-        failed = false;
-    } catch (const Exception& e) {
-        message = e.Message();
-    } catch (const std::exception& e) {
-        message = e.what();
     } catch (...) {
-        message = "Unknown error in the remote call";
+        // Handed over whole: the waiting side raises the same exception.
+        failure = std::current_exception();
     }
     if (OnComplete)
-        OnComplete(std::move(result), failed, std::move(message));
+        OnComplete(std::move(result), std::move(failure));
     {
         // The lock pairs with the waiter's predicate check so the wake-up
         // cannot slip between its test and its sleep.
@@ -62,16 +56,15 @@ std::unique_ptr<TXrValue> RpcCallInThread(const std::string& host, std::uint16_t
     thread.MethodName = methodName;
     thread.Limits = limits;
     thread.Tls = tls;
-    thread.OnComplete = [&helper](std::unique_ptr<TXrValue> result, bool failed,
-                                  std::string message) {
-        helper.Complete(std::move(result), failed, std::move(message));
+    thread.OnComplete = [&helper](std::unique_ptr<TXrValue> result, std::exception_ptr failure) {
+        helper.Complete(std::move(result), std::move(failure));
     };
     thread.Start();
     while (!thread.WaitFor(std::chrono::milliseconds(50))) {
         if (pumpMessages)
             pumpMessages();
     }
-    if (helper.Failed)
-        throw Exception(helper.Message);
+    if (helper.Failure)
+        std::rethrow_exception(helper.Failure);
     return std::move(helper.Result);
 }

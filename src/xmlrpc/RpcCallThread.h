@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,16 +21,16 @@ class TXrValue;
 // terminated flag, read by the waiting side only after it has seen the flag.
 class TCallHelper {
 public:
-    void Complete(std::unique_ptr<TXrValue> result, bool failed, std::string message);
+    void Complete(std::unique_ptr<TXrValue> result, std::exception_ptr failure);
 
     std::unique_ptr<TXrValue> Result;
-    bool Failed = false;
-    std::string Message;
+    std::exception_ptr Failure; // null when the call succeeded
 };
 
 class TRpcCallThread {
 public:
-    using TCompletion = std::function<void(std::unique_ptr<TXrValue>, bool, std::string)>;
+    // The result, or null and what the call raised.
+    using TCompletion = std::function<void(std::unique_ptr<TXrValue>, std::exception_ptr)>;
 
     // Created suspended: set the fields, then Start.
     TRpcCallThread(std::string host, std::uint16_t port, bool useTls);
@@ -64,9 +65,10 @@ private:
 
 // Runs RpcCall on a TRpcCallThread.  Between waits of at most 50 ms the
 // waiting thread calls `pumpMessages` (when set) so that painting and timers
-// go on; it returns as soon as the worker is done.  Any failure of the call
-// arrives as a plain Exception carrying the original message text.  The
-// caller owns the result and keeps the parameter array.
+// go on; it returns as soon as the worker is done.  A failure of the call is
+// raised again on the waiting thread as it was raised (ETransportError,
+// ERpcFault, ...), so callers tell an unreachable service from a refusal.
+// The caller owns the result and keeps the parameter array.
 std::unique_ptr<TXrValue> RpcCallInThread(const std::string& host, std::uint16_t port, bool useTls,
                                           const std::string& methodName, const TXrArray& params,
                                           const std::function<void()>& pumpMessages,

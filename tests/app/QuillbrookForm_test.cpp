@@ -4,6 +4,7 @@
 #include "filter/TFilterFm.h"
 #include "support/AppEnvironment.h"
 #include "support/ui/AboutBox.h"
+#include "support/ui/ProductNameFont.h"
 
 #include "../common/ModalWatcher.h"
 #include "../common/ScriptedDialogs.h"
@@ -13,6 +14,8 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -208,6 +211,42 @@ TEST_F(QuillbrookForm, SplashHasNoTitleBarNorOkButton) {
     EXPECT_LE(splash->UserLbl->geometry().bottom(), splash->height());
     about.HideSplash();
     EXPECT_EQ(about.SplashWindow(), nullptr);
+}
+
+TEST_F(QuillbrookForm, ProductNameIsCourierNewOrElseAProportionalBoldFace) {
+    struct TCase {
+        QStringList Installed;
+        bool Bold;
+        QString Family;
+        bool BoldShown;
+    };
+    const TCase cases[] = {
+        {{"DejaVu Sans Mono", "Courier New", "DejaVu Sans"}, false, "Courier New", false},
+        {{"DejaVu Sans Mono", "Courier New"}, true, "Courier New", true},
+        {{"DejaVu Sans Mono", "Liberation Mono", "Cantarell", "DejaVu Sans"},
+         false,
+         "DejaVu Sans",
+         true},
+        {{"DejaVu Sans Mono"}, false, "Sans Serif", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Installed.join(", ").toStdString());
+        const QFont font = TProductNameFont::Font(c.Bold, c.Installed);
+        EXPECT_EQ(font.families().constFirst(), c.Family);
+        EXPECT_EQ(font.bold(), c.BoldShown);
+        EXPECT_EQ(font.pixelSize(), 29);
+    }
+    // What this machine shows.
+    TAboutDialog about;
+    SetUpQuillbrookAbout(about);
+    std::unique_ptr<TAboutBox> box(about.CreateBox());
+    const QFontInfo shown(box->ProductName2->font());
+    if (QFontDatabase::families().contains("Courier New")) {
+        EXPECT_EQ(shown.family(), "Courier New");
+    } else {
+        EXPECT_FALSE(shown.fixedPitch()) << shown.family().toStdString();
+        EXPECT_TRUE(shown.bold());
+    }
 }
 
 TEST_F(QuillbrookForm, AddressLabelOpensTheBrowser) {

@@ -10,6 +10,8 @@
 #include "filter/TRelativePanel.h"
 #include "grid/TStringGridEx.h"
 #include "model/FilterModel.h"
+#include "model/FilterRequest.h"
+#include "search/FilterSearch.h"
 #include "service/DemoData.h"
 #include "service/ReferenceService.h"
 #include "support/AppEnvironment.h"
@@ -45,6 +47,9 @@ protected:
         panel->UsageGroupClick();
         return dynamic_cast<TPanel&>(*panel);
     }
+
+    // The request of the filter as the window sends it.
+    TFindStocksRequest Request() const { return *CheckFilter(*Filter, Date).Request; }
 
     const QDate Date{2026, 6, 30};
     std::unique_ptr<TFilterModel> Filter;
@@ -89,6 +94,11 @@ std::unique_ptr<TXrStruct> Response(std::vector<std::string> columns,
     return response;
 }
 
+TSearchOutcome Outcome(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows,
+                       std::optional<bool> truncated = std::nullopt) {
+    return ReadSearchOutcome(*Response(std::move(columns), std::move(rows), truncated));
+}
+
 } // namespace
 
 TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
@@ -97,11 +107,11 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
         TScriptedDialogs dialogs; // no message
         int hidden = 0;
         FillResultsGrid(*Editor,
-                        *Response(columns,
-                                  {{"US:IBM", "Computers", "2007-03-15", "81.5"},
-                                   {"US:KO", "Beverages", "", "40"},
-                                   {"DE:SAP", "Software", "2007-02-30", "7"}},
-                                  truncated),
+                        Outcome(columns,
+                                {{"US:IBM", "Computers", "2007-03-15", "81.5"},
+                                 {"US:KO", "Beverages", "", "40"},
+                                 {"DE:SAP", "Software", "2007-02-30", "7"}},
+                                truncated),
                         [&] { ++hidden; });
         EXPECT_EQ(hidden, 0);
     }
@@ -124,32 +134,13 @@ TEST_F(SearchTest, GridIsFilledWithCaptionsWidthsAndDates) {
     EXPECT_EQ(grid.Cells(3, 3), "7");
 }
 
-TEST(ResultDateText, DatesInTheUsersShortFormatOtherTextsAsTheyCame) {
-    const struct {
-        QLocale Locale;
-        const char* Text;
-        const char* Shown;
-    } cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2007-03-15", "3/15/07"},
-        {QLocale(QLocale::German, QLocale::Germany), "2007-03-15", "15.03.07"},
-        {QLocale(QLocale::German, QLocale::Germany), "2007-02-30", "2007-02-30"},
-        {QLocale(QLocale::German, QLocale::Germany), "15.03.2007", "15.03.2007"},
-        {QLocale(QLocale::German, QLocale::Germany), "", ""},
-    };
-    for (const auto& c : cases) {
-        QLocale::setDefault(c.Locale);
-        EXPECT_EQ(ResultDateText(c.Text), c.Shown) << c.Text;
-    }
-    QLocale::setDefault(QLocale::system());
-}
-
 TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation();
         int hidden = 0;
-        FillResultsGrid(*Editor, *Response({"SYMBOL"}, {{"US:IBM"}}), nullptr);
-        FillResultsGrid(*Editor, *Response({"SYMBOL"}, {}), [&] { ++hidden; });
+        FillResultsGrid(*Editor, Outcome({"SYMBOL"}, {{"US:IBM"}}), nullptr);
+        FillResultsGrid(*Editor, Outcome({"SYMBOL"}, {}), [&] { ++hidden; });
         EXPECT_TRUE(Editor->ResultsGrid()->isHidden());
         EXPECT_EQ(Editor->ResultsGrid()->Cells(0, 1), "US:IBM"); // hidden, not cleared
         EXPECT_EQ(hidden, 1);
@@ -160,7 +151,7 @@ TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation();
         int hidden = 0;
-        FillResultsGrid(*Editor, *Response({"SYMBOL"}, {{"A"}, {"B"}}, true), [&] {
+        FillResultsGrid(*Editor, Outcome({"SYMBOL"}, {{"A"}, {"B"}}, true), [&] {
             ++hidden;
             EXPECT_TRUE(dialogs.Messages.empty()); // the progress goes before the box
         });
@@ -172,7 +163,7 @@ TEST_F(SearchTest, NoMatchHidesTheGridAndCutListsSaySo) {
     }
     // A short row fails after the rows before it were shown.
     EXPECT_THROW(
-        FillResultsGrid(*Editor, *Response({"SYMBOL", "INDUSTRY"}, {{"A", "x"}, {"B"}}), nullptr),
+        FillResultsGrid(*Editor, Outcome({"SYMBOL", "INDUSTRY"}, {{"A", "x"}, {"B"}}), nullptr),
         Exception);
     EXPECT_EQ(Editor->ResultsGrid()->Cells(1, 1), "x");
 }
@@ -224,7 +215,7 @@ TEST_F(SearchTest, SessionIsClosedAfterEveryOutcome) {
         TSearchProgress progress{[&](const QString& text) { log.push_back(text.toStdString()); },
                                  [&] { log.push_back("hide"); }};
         try {
-            SearchStocks(client, *Editor, Date, progress);
+            SearchStocks(client, *Editor, Request(), progress);
             EXPECT_TRUE(c.Error.empty()) << c.Name;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message().rfind(c.Error, 0), 0u) << c.Name << ": " << e.Message();
@@ -252,7 +243,7 @@ TEST_F(SearchTest, NoSessionMeansNothingMoreIsSent) {
         throw ETransportError("Connection refused.");
     };
     int hidden = 0;
-    SearchStocks(client, *Editor, Date, {nullptr, [&] { ++hidden; }});
+    SearchStocks(client, *Editor, Request(), {nullptr, [&] { ++hidden; }});
     EXPECT_EQ(log, std::vector<std::string>{"StockService.OpenSession"});
     EXPECT_GE(hidden, 1);
 }
@@ -332,7 +323,7 @@ TEST_F(ReferenceServiceTest, EachCriterionTypeFindsRealRows) {
         TScriptedDialogs dialogs; // a match, not truncated: no message
         ASSERT_TRUE(ValidateFilter(*Filter, Date)) << c.Name;
         TStockServiceClient client = Client();
-        SearchStocks(client, *Editor, Date, {});
+        SearchStocks(client, *Editor, Request(), {});
         const TStringGridEx& grid = *Editor->ResultsGrid();
         EXPECT_FALSE(grid.isHidden()) << c.Name;
         EXPECT_GT(grid.RowCount(), 1) << c.Name;
@@ -350,7 +341,7 @@ TEST_F(ReferenceServiceTest, SymbolsSitesAndRefusals) {
     // The first stock of an open search, then the same stock by its symbol.
     Use("CLOSINGPRICE", fuDisplayOnly);
     Use("EXCHANGE", fuDisplayOnly);
-    SearchStocks(client, *Editor, Date, {});
+    SearchStocks(client, *Editor, Request(), {});
     TStringGridEx& grid = *Editor->ResultsGrid();
     auto cell = [&](const char* column, int row) {
         for (int i = 0; i < grid.ColCount(); ++i)
@@ -363,7 +354,7 @@ TEST_F(ReferenceServiceTest, SymbolsSitesAndRefusals) {
     const std::string exchange = cell("EXCHANGE", 1);
     const std::string country = exchange.rfind("TSX", 0) == 0 ? "CA" : "US";
     Use<TChoicePanelManualList>("SYMBOL", fuUseFilter).AppendItem(country + ":" + symbol);
-    SearchStocks(client, *Editor, Date, {});
+    SearchStocks(client, *Editor, Request(), {});
     EXPECT_EQ(grid.RowCount(), 2) << country << ":" << symbol;
     EXPECT_EQ(cell("SYMBOL", 1), symbol);
 

@@ -6,6 +6,7 @@
 #include "filter/TFilterFm.h"
 #include "filter/TFilterObject.h"
 #include "filter/TRelativePanel.h"
+#include "model/FilterRequest.h"
 #include "service/InfoSites.h"
 #include "service/ServiceOptions.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <thread>
@@ -74,7 +76,8 @@ TEST_F(Headless, CsvRunIsTheWindowsExport) {
     document.LoadFromFile(filter);
     TStockServiceClient service =
         TStockServiceClient::ForWindow(nullptr, "127.0.0.1", Port(), TAccount{"demo", "demo"});
-    SearchStocks(service, *document.FilterFm(), QDate(2026, 6, 30), {});
+    SearchStocks(service, *document.FilterFm(),
+                 *CheckFilter(document.Filter(), QDate(2026, 6, 30)).Request, {});
     const QString exported = Path(QStringLiteral("window.csv"));
     {
         TScriptedDialogs dialogs;
@@ -419,6 +422,35 @@ TEST_F(Headless, SitesAndAddresses) {
     EXPECT_EQ(address.Out,
               QByteArray::fromStdString(InfoSiteUrl(name, "US", "IBM", "NYSE")) + '\n');
     EXPECT_EQ(address.Err, QByteArray());
+}
+
+// No platform plugin is loaded: with one that cannot be found and no plugin
+// folder, a program that made a widget would stop before it began.
+TEST_F(Headless, NeedNoPlatformPlugin) {
+    const QString all = FilterFile(QStringLiteral("all.qbk"), AllStocks);
+    const QString settings = Settings();
+    QTemporaryDir noPlugins;
+    const QStringList runs[] = {
+        {"--search", all, "--date", TradeDateText},
+        {"--list-sites"},
+        {"--info-url", QString::fromStdString(InfoSites().front().Name), "US", "IBM", "NYSE"},
+    };
+    for (const QStringList& arguments : runs) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), noPlugins.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QB_BINARY_DIR "/src/app/quillbrook"),
+                      QStringList{"--settings", settings} + arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << arguments.front().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << arguments.front().toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << arguments.front().toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(process.readAllStandardOutput().isEmpty()) << arguments.front().toStdString();
+    }
 }
 
 } // namespace

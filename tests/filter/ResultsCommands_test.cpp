@@ -2,6 +2,7 @@
 #include "filter/TWaitCursor.h"
 #include "grid/TStringGridEx.h"
 #include "model/FilterModel.h"
+#include "results/ResultTable.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
 
@@ -61,6 +62,13 @@ struct ResultsCommandsTest : ::testing::Test {
         TFilterFm::SetStockInfoURLLookup({});
     }
     TStringGridEx* Grid() const { return Editor->ResultsGrid(); }
+    // Results as a search shows them: the columns found by their names.
+    void ShowResults(std::vector<std::string> names, std::vector<std::vector<std::string>> rows) {
+        TFindStocksResult result;
+        result.ColumnNames = std::move(names);
+        result.Rows = std::move(rows);
+        Editor->ShowResults(ResultTable(result));
+    }
     QAction* MenuItem(const QString& text) const {
         for (QAction* action : Editor->ResultsMenu()->actions())
             if (action->text() == text)
@@ -82,9 +90,8 @@ TEST_F(ResultsCommandsTest, MenuListsTheSitesThenTheExports) {
 }
 
 TEST_F(ResultsCommandsTest, ViewOnSiteLooksUpTheSelectedStock) {
-    Grid()->SetTable({{"Company Name", "exchange", "SYMBOL", "Country"},
-                      {"Microsoft", "NASDAQ", "MSFT", "US"},
-                      {"Petro", "", "PCA", "CA"}});
+    ShowResults({"COMPANYNAME", "exchange", "SYMBOL", "Country"},
+                {{"Microsoft", "NASDAQ", "MSFT", "US"}, {"Petro", "", "PCA", "CA"}});
     MenuItem("View on Site B")->trigger(); // no row selected: nothing
     EXPECT_TRUE(Lookups.empty());
 
@@ -112,7 +119,7 @@ TEST_F(ResultsCommandsTest, ViewOnSiteLooksUpTheSelectedStock) {
 }
 
 TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
-    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    ShowResults({"COUNTRY", "SYMBOL", "EXCHANGE"}, {{"US", "MSFT", "NASDAQ"}});
     Address = "";
     Editor->ViewStockInfoOnDefaultBrowser("Site A", 1);
     Address = "file:///etc/passwd";
@@ -124,7 +131,7 @@ TEST_F(ResultsCommandsTest, OnlyWebAddressesFromTheServiceAreOpened) {
 
 // No browser could be started: the user is told, as the about box does.
 TEST_F(ResultsCommandsTest, ABrowserThatCannotStartIsReported) {
-    Grid()->SetTable({{"Country", "Symbol", "Exchange"}, {"US", "MSFT", "NASDAQ"}});
+    ShowResults({"COUNTRY", "SYMBOL", "EXCHANGE"}, {{"US", "MSFT", "NASDAQ"}});
     // A handler the desktop cannot call stands for a browser that does not start.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &Browser, "NoBrowser");
     try {

@@ -1,5 +1,5 @@
-#include "grid/CsvText.h"
 #include "grid/TStringGridEx.h"
+#include "results/CsvText.h"
 #include "support/Exception.h"
 
 #include <QFile>

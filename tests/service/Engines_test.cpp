@@ -246,8 +246,9 @@ TEST_P(SessionStores, SessionsEndWhenIdleOrCrowdedOut) {
     EXPECT_TRUE(crowded->Touch(first));
     EXPECT_FALSE(crowded->Touch(second));
     EXPECT_TRUE(crowded->Touch(third));
-    if (auto* memory = dynamic_cast<TMemorySessionStore*>(crowded.get()))
+    if (auto* memory = dynamic_cast<TMemorySessionStore*>(crowded.get())) {
         EXPECT_EQ(memory->Count(), 2u);
+    }
 
     auto idle = Make(10, std::chrono::milliseconds(1));
     std::string token = idle->Open("u", "p");

@@ -57,7 +57,7 @@ TEST(RpcCallInThread, TimersRunWhileWaitingAndTheResultIsHandedOver) {
     EXPECT_EQ(params.StringItem(1), "token");
 }
 
-TEST(RpcCallInThread, ErrorsArriveAsPlainErrorsWithTheSameText) {
+TEST(RpcCallInThread, ErrorsArriveAsTheyWereRaised) {
     const std::string fault =
         "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
         "<member><name>faultCode</name><value><i4>4</i4></value></member>"
@@ -68,13 +68,19 @@ TEST(RpcCallInThread, ErrorsArriveAsPlainErrorsWithTheSameText) {
         TServerScript Script;
         std::string Host;
         std::string Message; // start of the text
+        const char* Class;   // what the waiting side catches
     } cases[] = {
         {"fault",
          {{TServerStep::Send(TScriptedTlsServer::HttpAnswer(fault))}},
          "127.0.0.1",
-         "Bad symbol"},
-        {"stall", {{TServerStep::Pause(3s)}}, "127.0.0.1", "Waiting for the answer of 127.0.0.1"},
-        {"check", {}, "", "Host parameter is empty in RpcCall\r\n\r\nIn module "},
+         "Bad symbol",
+         "fault"},
+        {"stall",
+         {{TServerStep::Pause(3s)}},
+         "127.0.0.1",
+         "Waiting for the answer of 127.0.0.1",
+         "transport"},
+        {"check", {}, "", "Host parameter is empty in RpcCall\r\n\r\nIn module ", "plain"},
     };
     for (const TCase& c : cases) {
         TScriptedTlsServer server;
@@ -85,12 +91,12 @@ TEST(RpcCallInThread, ErrorsArriveAsPlainErrorsWithTheSameText) {
                 c.Host, server.Port(), true, "StockService.FindStocks", TXrArray(),
                 [&] { ++pumped; }, ShortLimits());
             ADD_FAILURE() << c.Name;
-        } catch (const ERpcFault&) {
-            ADD_FAILURE() << c.Name << ": the fault class crossed the thread";
-        } catch (const ETransportError&) {
-            ADD_FAILURE() << c.Name << ": the transport class crossed the thread";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message().rfind(c.Message, 0), 0u) << c.Name << ": " << e.Message();
+            const char* caught = dynamic_cast<const ERpcFault*>(&e)         ? "fault"
+                                 : dynamic_cast<const ETransportError*>(&e) ? "transport"
+                                                                            : "plain";
+            EXPECT_STREQ(caught, c.Class) << c.Name;
         }
     }
 }
@@ -107,10 +113,10 @@ TEST(RpcCallThread, DeliversExactlyOneOutcomeBeforeTheFlag) {
         thread.Params = &params;
         thread.MethodName = "StockService.OpenSession";
         thread.Limits = ShortLimits();
-        thread.OnComplete = [&](std::unique_ptr<TXrValue> result, bool failed, std::string) {
+        thread.OnComplete = [&](std::unique_ptr<TXrValue> result, std::exception_ptr failure) {
             ++outcomes;
             terminatedAtCompletion = thread.Terminated();
-            if (!failed)
+            if (!failure)
                 delivered = std::move(result);
         };
         EXPECT_FALSE(thread.Terminated()); // created suspended

@@ -3,6 +3,7 @@
 #include "support/Exception.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
+#include "support/ui/ProductNameFont.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -42,11 +43,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
 QLabel* MakeProductLayer(QWidget* parent, const char* name, int left, int top, bool bold,
                          const QColor& color) {
     QLabel* label = MakeLabel(parent, name, left, top, 238, 36);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(29);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(TProductNameFont::Font(bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -33,6 +33,7 @@ struct TFileDialogOptions {
     QString InitialDir;
     QString FileName; // proposed name
     bool FileMustExist = false;
+    QStringList Places; // folders added to the dialog's side bar
 };
 
 class IDialogs {

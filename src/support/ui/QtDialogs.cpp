@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QUrl>
 
 TMsgDlgBtn TQtDialogs::MessageBox(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
                                   TMsgDlgBtn defaultButton, bool prompt) {
@@ -49,6 +50,15 @@ QString RunFileDialog(const TFileDialogOptions& options, bool save) {
         dialog.setDefaultSuffix(options.DefaultExt);
     if (!options.FileName.isEmpty())
         dialog.selectFile(options.FileName);
+    if (!options.Places.isEmpty()) {
+        // The desktop's own dialog has no side bar the program can add to.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        QList<QUrl> places = dialog.sidebarUrls();
+        for (const QString& folder : options.Places)
+            if (!places.contains(QUrl::fromLocalFile(folder)))
+                places << QUrl::fromLocalFile(folder);
+        dialog.setSidebarUrls(places);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

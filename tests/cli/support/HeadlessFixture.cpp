@@ -8,6 +8,7 @@
 #include "filter/TRangePanel.h"
 #include "service/DemoData.h"
 #include "service/ReferenceService.h"
+#include "support/AppEnvironment.h"
 
 #include <QFile>
 #include <QProcess>
@@ -71,6 +72,13 @@ void HeadlessFixture::TearDownTestSuite() {
 
 void HeadlessFixture::SetUp() {
     ASSERT_TRUE(FDir.isValid());
+    // The window's commands run here keep what they write (the folders of
+    // the file dialogs) in the test's folder, not beside the test program.
+    qb::SetSettingsFilePath(Path(QStringLiteral("window.ini")));
+}
+
+void HeadlessFixture::TearDown() {
+    qb::SetSettingsFilePath({});
 }
 
 std::uint16_t HeadlessFixture::Port() {

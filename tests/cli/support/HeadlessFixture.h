@@ -27,6 +27,7 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;
+    void TearDown() override;
 
     static std::uint16_t Port();
     // Restarts the service with changed options (and back with nullptr).

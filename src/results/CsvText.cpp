@@ -1,4 +1,4 @@
-#include "grid/CsvText.h"
+#include "results/CsvText.h"
 
 std::string CsvCell(std::string_view cell, char separator, char quote) {
     // A line break inside a cell would split its line in two for every

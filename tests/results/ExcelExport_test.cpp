@@ -1,4 +1,4 @@
-#include "grid/ExcelExport.h"
+#include "results/ExcelExport.h"
 
 #include "support/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "grid/ExcelExport.h"
+#include "results/ExcelExport.h"
 
 #include "support/Win1252.h"
 #include "xls/XLSWrite.h"
