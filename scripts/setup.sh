@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     libssl-dev openssl libsqlite3-dev sqlite3 libasio-dev libpq-dev postgresql
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3 python3-xlrd python3-olefile python3-xlwt

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/HeadlessRunner.h"
+#include "support/AppEnvironment.h"
 
 #include <QSet>
 
@@ -27,8 +28,9 @@ const QSet<QString>& ToolkitFlags() {
 TCommandLine TCommandLine::Parse(const QStringList& arguments) {
     TCommandLine line;
     bool onlyFiles = false;
-    QString dateText;
-    bool dateGiven = false, outputGiven = false;
+    QString dateText, sinceText, fromText, toText, everyText;
+    bool dateGiven = false, outputGiven = false, sinceGiven = false, fromGiven = false,
+         toGiven = false, everyGiven = false, benchmarkGiven = false;
     int forms = 0;
     auto fail = [&line](const QString& text) {
         line.Action = caError;
@@ -71,6 +73,37 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments) {
             line.Action = caSearch;
             continue;
         }
+        if (!valued("--backtest", line.BacktestFile, matched))
+            return fail(QStringLiteral("Missing value after '--backtest'."));
+        if (matched) {
+            ++forms;
+            line.Action = caBacktest;
+            continue;
+        }
+        // Options with a value that go with one form; the checks follow below.
+        struct TValued {
+            const char* Name;
+            QString& Value;
+            bool& Given;
+        };
+        const TValued options[] = {{"--changes-since", sinceText, sinceGiven},
+                                   {"--from", fromText, fromGiven},
+                                   {"--to", toText, toGiven},
+                                   {"--every", everyText, everyGiven},
+                                   {"--benchmark", line.BenchmarkFile, benchmarkGiven}};
+        bool taken = false;
+        for (const TValued& option : options) {
+            if (!valued(option.Name, option.Value, matched))
+                return fail(
+                    QStringLiteral("Missing value after '%1'.").arg(QLatin1String(option.Name)));
+            if (matched) {
+                option.Given = true;
+                taken = true;
+                break;
+            }
+        }
+        if (taken)
+            continue;
         if (!valued("--date", dateText, matched))
             return fail(QStringLiteral("Missing value after '--date'."));
         if (matched) {
@@ -116,18 +149,60 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments) {
         return fail(QStringLiteral("Unknown option '%1'.").arg(argument));
     }
     if (forms > 1)
-        return fail(
-            QStringLiteral("Give only one of '--search', '--list-sites' and '--info-url'."));
-    if ((dateGiven || outputGiven) && line.Action != caSearch)
-        return fail(QStringLiteral("'--date' and '--output' go with '--search' only."));
+        return fail(QStringLiteral(
+            "Give only one of '--search', '--backtest', '--list-sites' and '--info-url'."));
+    if (dateGiven && line.Action != caSearch)
+        return fail(QStringLiteral("'--date' goes with '--search' only."));
+    if (sinceGiven && line.Action != caSearch)
+        return fail(QStringLiteral("'--changes-since' goes with '--search' only."));
+    if (outputGiven && line.Action != caSearch && line.Action != caBacktest)
+        return fail(QStringLiteral("'--output' goes with '--search' or '--backtest' only."));
+    if ((fromGiven || toGiven || everyGiven || benchmarkGiven) && line.Action != caBacktest)
+        return fail(QStringLiteral(
+            "'--from', '--to', '--every' and '--benchmark' go with '--backtest' only."));
     if (line.Headless() && !line.Files.isEmpty())
         return fail(QStringLiteral("Unexpected argument '%1'.").arg(line.Files.constFirst()));
-    if (dateGiven) {
+    auto date = [&](const QString& text, QDate& into) {
         QString error;
-        const std::optional<QDate> date = ParseTradeDate(dateText, error);
-        if (!date)
-            return fail(error);
-        line.TradeDate = *date;
+        const std::optional<QDate> parsed = ParseTradeDate(text, error);
+        if (!parsed) {
+            fail(error);
+            return false;
+        }
+        into = *parsed;
+        return true;
+    };
+    if (dateGiven && !date(dateText, line.TradeDate))
+        return line;
+    if (sinceGiven) {
+        if (!date(sinceText, line.ChangesSince))
+            return line;
+        const QDate at = dateGiven ? line.TradeDate : qb::Today();
+        if (line.ChangesSince >= at)
+            return fail(
+                QStringLiteral("'--changes-since' %1 must be before the trade date %2.")
+                    .arg(line.ChangesSince.toString(Qt::ISODate), at.toString(Qt::ISODate)));
+    }
+    if (line.Action == caBacktest) {
+        if (!fromGiven || !toGiven)
+            return fail(QStringLiteral("'--backtest' needs '--from' and '--to'."));
+        if (!date(fromText, line.From) || !date(toText, line.To))
+            return line;
+        if (everyGiven) {
+            const std::optional<TRebalanceEvery> every =
+                ParseRebalanceEvery(everyText.toStdString());
+            if (!every)
+                return fail(QStringLiteral("Invalid '--every' '%1': give month, quarter or year.")
+                                .arg(everyText));
+            line.Every = *every;
+        }
+        if (line.From >= line.To)
+            return fail(QStringLiteral("'--from' %1 must be before '--to' %2.")
+                            .arg(line.From.toString(Qt::ISODate), line.To.toString(Qt::ISODate)));
+        if (RebalanceDates(line.From, line.To, line.Every).size() < 2)
+            return fail(QStringLiteral("From %1 to %2 there is no room for one period of a %3.")
+                            .arg(line.From.toString(Qt::ISODate), line.To.toString(Qt::ISODate),
+                                 QLatin1String(RebalanceEveryName(line.Every))));
     }
     return line;
 }
@@ -136,7 +211,10 @@ QString TCommandLine::UsageText() {
     return QStringLiteral(
         "Usage: quillbrook [--settings PATH] [FILTER.qbk]\n"
         "       quillbrook [--settings PATH] --search FILTER.qbk [--date YYYY-MM-DD]\n"
-        "                  [--output PATH]\n"
+        "                  [--changes-since YYYY-MM-DD] [--output PATH]\n"
+        "       quillbrook [--settings PATH] --backtest FILTER.qbk --from YYYY-MM-DD\n"
+        "                  --to YYYY-MM-DD [--every month|quarter|year]\n"
+        "                  [--benchmark OTHER.qbk] [--output PATH]\n"
         "       quillbrook [--settings PATH] --list-sites\n"
         "       quillbrook [--settings PATH] --info-url SITE COUNTRY SYMBOL EXCHANGE\n"
         "       quillbrook --help | --version\n"
@@ -150,7 +228,14 @@ QString TCommandLine::UsageText() {
         "                   results as CSV text, or as a workbook when the output\n"
         "                   ends in \".xls\"\n"
         "  --date DATE      trade date of the search (default: today)\n"
-        "  --output PATH    write the results to PATH instead of standard output\n"
+        "  --changes-since DATE\n"
+        "                   write only the stocks that entered or left the results\n"
+        "                   since DATE, first column \"Change\"; status 1 when none\n"
+        "  --backtest FILE  screen with the filter of FILE on each rebalancing date\n"
+        "                   from --from to --to and write one row per period\n"
+        "  --every STEP     month, quarter (default) or year between two screens\n"
+        "  --benchmark FILE a second filter to measure the first against\n"
+        "  --output PATH    write the table to PATH instead of standard output\n"
         "  --list-sites     print the information sites of the service\n"
         "  --info-url SITE COUNTRY SYMBOL EXCHANGE\n"
         "                   print the information address of a stock\n"
@@ -158,5 +243,7 @@ QString TCommandLine::UsageText() {
         "  -v, --version    show the version and exit\n"
         "\n"
         "Exit status of the forms without a window: 0 done, 1 no stock matched,\n"
-        "2 wrong command line, 3 filter refused, 4 service failed, 5 file error.\n");
+        "2 wrong command line, 3 filter refused, 4 service failed, 5 file error;\n"
+        "with --changes-since 0 when a stock entered or left, 1 when none did;\n"
+        "128 plus the signal's number when SIGINT or SIGTERM stopped a run.\n");
 }

@@ -18,6 +18,7 @@ const std::vector<TCommandShortcut>& TCommandShortcuts::Table() {
         {"SearchBtn",
          "Find the stocks that match the filter on the chosen date",
          {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}},
+        {"BacktestBtn", "How the filter would have done over past dates", {}},
         {"AboutBtn", "About Quillbrook", {}},
         {nullptr, "Close the filter's tab", {QKeySequence(Qt::CTRL | Qt::Key_W)}},
     };

@@ -18,7 +18,7 @@ struct TCommandShortcut {
 
 class TCommandShortcuts {
 public:
-    // New, Open, Save, Save As, Get QUILLs, About, and closing the selected
+    // New, Open, Save, Save As, Get QUILLs, Backtest, About, and closing the selected
     // tab, which has no button.
     static const std::vector<TCommandShortcut>& Table();
 

@@ -2,6 +2,8 @@
 
 #include "app/CommandLine.h"
 #include "app/ConsoleDialogs.h"
+#include "app/HeadlessScreening.h"
+#include "app/InterruptSignals.h"
 #include "app/QuillbrookApplication.h"
 #include "app/SearchRequest.h"
 #include "app/StockService.h"
@@ -205,10 +207,25 @@ int RunHeadless(const TCommandLine& line, int& argc, char** argv) {
         THeadlessRunner runner(qb::SettingsFilePath());
         switch (line.Action) {
         case TCommandLine::caSearch:
+            if (!line.ChangesSince.isNull()) {
+                THeadlessScreening screening(qb::SettingsFilePath());
+                status = screening.Changes(line.SearchFile, line.ChangesSince,
+                                           line.TradeDate.isNull() ? qb::Today() : line.TradeDate,
+                                           line.OutputFile);
+                break;
+            }
             status = runner.Search(line.SearchFile,
                                    line.TradeDate.isNull() ? qb::Today() : line.TradeDate,
                                    line.OutputFile);
             break;
+        case TCommandLine::caBacktest: {
+            TInterruptSignals interrupts;
+            THeadlessScreening screening(qb::SettingsFilePath());
+            screening.StopSignal = [] { return TInterruptSignals::Received(); };
+            status = screening.Backtest({line.BacktestFile, line.BenchmarkFile, line.From, line.To,
+                                         line.Every, line.OutputFile});
+            break;
+        }
         case TCommandLine::caListSites:
             status = runner.ListSites();
             break;

@@ -1,5 +1,13 @@
 #include "app/QuillbrookForm.h"
 
+#include "app/BacktestDialog.h"
+#include "app/ChangesDialog.h"
+#include "app/HeadlessRunner.h"
+#include "app/ServiceScreeningSession.h"
+#include "backtest/BacktestRunner.h"
+#include "model/FilterRequest.h"
+#include "support/Win1252.h"
+
 #include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
 #include "app/ProgressWindow.h"
@@ -25,6 +33,7 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -133,6 +142,8 @@ void TQuillbrookForm::CreateControls() {
     SearchDatePicker->setGeometry(297, 33, 120, 21);
     SearchDatePicker->setCalendarPopup(true);
 
+    BacktestBtn = CreateSpeedButton("BacktestBtn", QStringLiteral("search"), 445, 66);
+
     TabArea = new QWidget(central);
     TabArea->setObjectName(QStringLiteral("TabArea"));
     auto* tabLayout = new QVBoxLayout(TabArea);
@@ -174,6 +185,7 @@ void TQuillbrookForm::CreateControls() {
     connect(SaveAsBtn, &QToolButton::clicked, this, qb::Guarded([this] { SaveAsBtnClick(); }));
     connect(SearchBtn, &QToolButton::clicked, this, qb::Guarded([this] { SearchBtnClick(); }));
     connect(AboutBtn, &QToolButton::clicked, this, qb::Guarded([this] { AboutBtnClick(); }));
+    connect(BacktestBtn, &QToolButton::clicked, this, qb::Guarded([this] { BacktestBtnClick(); }));
     connect(TabBar, &QTabBar::currentChanged, this,
             [this](int index) { qb::RunGuarded([&] { TabBarTabSelected(index); }); });
     connect(TabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
@@ -229,6 +241,7 @@ void TQuillbrookForm::SetCaptions() {
     SearchDateLbl->setText(
         TranslateText(QStringLiteral("Find stocks based on data at the following date:")));
     AboutBtn->setText(TranslateText(QStringLiteral("About")));
+    BacktestBtn->setText(TranslateText(QStringLiteral("Backtest\u2026")));
     TCommandShortcuts::Install(*this);
     SetUpQuillbrookAbout(FAbout);
 }
@@ -289,6 +302,7 @@ void TQuillbrookForm::UpdateCommandButtons() {
     SaveBtn->setEnabled(anyTab);
     SaveAsBtn->setEnabled(anyTab);
     SearchBtn->setEnabled(anyTab);
+    BacktestBtn->setEnabled(anyTab);
 }
 
 TFilterTab* TQuillbrookForm::SelectedTab() {
@@ -316,6 +330,14 @@ int TQuillbrookForm::AddTab(std::unique_ptr<TFilterObject> document, const QStri
     auto tab = std::make_unique<TFilterTab>();
     tab->Number = NextTabNumber();
     tab->Document = std::move(document);
+    if (TFilterFm* editor = tab->Document->FilterFm()) {
+        QMenu* menu = editor->ResultsMenu();
+        menu->addSeparator();
+        connect(menu->addAction(TranslateText(QStringLiteral("Backtest\u2026"))),
+                &QAction::triggered, this, qb::Guarded([this] { BacktestBtnClick(); }));
+        connect(menu->addAction(TranslateText(QStringLiteral("Compare with date\u2026"))),
+                &QAction::triggered, this, qb::Guarded([this] { CompareWithDateClick(); }));
+    }
     FTabs.push_back(std::move(tab));
     const int index = TabBar->addTab(caption.isEmpty() ? TranslateText(QStringLiteral("Filter ")) +
                                                              QString::number(FTabs.back()->Number)
@@ -535,4 +557,58 @@ void TQuillbrookForm::SearchBtnClick() {
 
 void TQuillbrookForm::AboutBtnClick() {
     FAbout.Execute(this);
+}
+
+void TQuillbrookForm::BacktestBtnClick() {
+    TFilterTab* selected = SelectedTab();
+    if (!selected || !selected->Document || !selected->Document->FilterFm())
+        return;
+    std::vector<TBenchmarkTab> others;
+    for (int i = 0; i < TabCount(); ++i)
+        if (&Tab(i) != selected && Tab(i).Document && Tab(i).Document->FilterFm())
+            others.push_back({TabBar->tabText(i), &Tab(i).Document->FilterFm()->Filter()});
+    TBacktestDialog dialog(this, StockService(), *selected->Document->FilterFm(), std::move(others),
+                           SearchDatePicker->date());
+    dialog.exec();
+}
+
+void TQuillbrookForm::CompareWithDateClick() {
+    TFilterTab* tab = SelectedTab();
+    if (!tab || !tab->Document || !tab->Document->FilterFm())
+        return;
+    TFilterFm& editor = *tab->Document->FilterFm();
+    const QDate at = SearchDatePicker->date();
+    QString text = std::max(at.addMonths(-1), EarliestTradeDate()).toString(Qt::ISODate);
+    if (!Dialogs().InputQuery(TranslateText(QStringLiteral("Compare with date")),
+                              TranslateText(QStringLiteral("Compare the results of %1 with those "
+                                                           "of (YYYY-MM-DD):"))
+                                  .arg(QLocale().toString(at, QLocale::ShortFormat)),
+                              text))
+        return;
+    QString error;
+    const std::optional<QDate> since = ParseTradeDate(text.trimmed(), error);
+    if (!since) {
+        ShowInformationBox(error);
+        return;
+    }
+    if (*since >= at) {
+        ShowInformationBox(TranslateText(QStringLiteral("Give a date before %1."))
+                               .arg(QLocale().toString(at, QLocale::ShortFormat)));
+        return;
+    }
+    const TFilterRequest checked = CheckFilter(editor.Filter(), at);
+    if (!checked.Request) {
+        ShowInformationBox(qb::FromAnsi(checked.Message));
+        return;
+    }
+    TScreenChanges changes;
+    {
+        std::unique_ptr<TServiceScreeningSession> session =
+            TServiceScreeningSession::Open(StockService(), true);
+        if (!session)
+            return;
+        changes = RunComparison(*session, *checked.Request, *since, at);
+    }
+    TChangesDialog dialog(this, editor, changes, *since, at);
+    dialog.exec();
 }

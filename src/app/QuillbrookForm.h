@@ -37,6 +37,7 @@ public:
     QToolButton* SearchBtn;
     QLabel* SearchDateLbl;
     QDateEdit* SearchDatePicker;
+    QToolButton* BacktestBtn;
     QToolButton* AboutBtn;
     QWidget* TabArea; // the selected tab's editor fills it
     QTabBar* TabBar;
@@ -80,6 +81,10 @@ public:
     void SaveAsBtnClick();
     void SearchBtnClick();
     void AboutBtnClick();
+    // The selected tab's filter over time: a backtest, and its results now
+    // against those of an earlier date.
+    void BacktestBtnClick();
+    void CompareWithDateClick();
     void TabBarTabSelected(int index); // -1: none
     void TabBarTabClosing(int index);
     void TabBarTabClosed(int index);

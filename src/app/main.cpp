@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     case TCommandLine::caSearch:
     case TCommandLine::caListSites:
     case TCommandLine::caInfoUrl:
+    case TCommandLine::caBacktest:
         return RunHeadless(line, argc, argv);
     case TCommandLine::caRun:
         break;

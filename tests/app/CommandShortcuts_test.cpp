@@ -43,6 +43,7 @@ TEST_F(CommandShortcuts, EveryToolBarButtonSaysWhatItDoesAndItsKeys) {
         {form.SaveAsBtn, "Save the filter under a new name (Ctrl+Shift+S)"},
         {form.SearchBtn,
          "Find the stocks that match the filter on the chosen date (F5, Ctrl+Return)"},
+        {form.BacktestBtn, "How the filter would have done over past dates"},
         {form.AboutBtn, "About Quillbrook"},
     };
     for (const auto& [button, tip] : buttons)

@@ -1,5 +1,7 @@
+#include "app/BacktestDialog.h"
 #include "app/GradientBar.h"
 #include "app/QuillbrookForm.h"
+#include "filter/TFilterFm.h"
 #include "support/AppEnvironment.h"
 #include "support/ui/AboutBox.h"
 #include "support/ui/ProductNameFont.h"
@@ -15,6 +17,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -64,6 +67,7 @@ TEST_F(QuillbrookForm, ToolBarLayout) {
         {form.SaveAsBtn, {160, 2, 52, 52}, "Save As"},
         {form.SearchBtn, {231, 2, 60, 52}, "Get QUILLs"},
         {form.SearchDatePicker, {297, 33, 120, 21}, ""},
+        {form.BacktestBtn, {445, 2, 66, 52}, "Backtest\u2026"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Control->objectName().toStdString());
@@ -254,6 +258,32 @@ TEST_F(QuillbrookForm, AddressLabelOpensTheBrowser) {
     QTest::mouseClick(box->URL, Qt::LeftButton);
     ASSERT_EQ(catcher.Opened.size(), 1);
     EXPECT_EQ(catcher.Opened[0], QUrl(about.URL));
+}
+
+TEST_F(QuillbrookForm, BacktestFromToolBarAndResultsMenuStartsFiveYearsBack) {
+    TQuillbrookForm form;
+    ASSERT_EQ(form.TabCount(), 1);
+    QStringList items;
+    for (QAction* action : form.Tab(0).Document->FilterFm()->ResultsMenu()->actions())
+        items << action->text();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.mid(items.size() - 2),
+              (QStringList{"Backtest\u2026", "Compare with date\u2026"}));
+
+    form.SearchDatePicker->setDate(QDate(2010, 3, 31));
+    QDate from, to;
+    TModalWatcher watch([&](QWidget* window) {
+        auto* dialog = qobject_cast<TBacktestDialog*>(window);
+        ASSERT_TRUE(dialog);
+        from = dialog->FromEdit->date();
+        to = dialog->ToEdit->date();
+        CloseModal(dialog);
+    });
+    form.BacktestBtn->click();
+    EXPECT_TRUE(watch.Seen());
+    // Five years back would be before the first trade date.
+    EXPECT_EQ(from, QDate(2006, 8, 30));
+    EXPECT_EQ(to, QDate(2010, 3, 31));
 }
 
 } // namespace

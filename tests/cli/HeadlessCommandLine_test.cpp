@@ -84,7 +84,7 @@ TEST_F(HeadlessCommandLine, UsageErrors) {
         {{"--list-sites", "a.qbk"}, "'a.qbk'"},
         {{"--info-url", "Charts", "US", "IBM"}, "four values"},
         {{"--date", "2026-06-30"}, "with '--search' only"},
-        {{"a.qbk", "--output", "r.csv"}, "with '--search' only"},
+        {{"a.qbk", "--output", "r.csv"}, "'--output' goes with '--search' or '--backtest' only"},
         {{"--search", "a.qbk", "--date", "2006-08-29"}, "before the first trade date, 2006-08-30"},
         {{"--search", "a.qbk", "--date", "2026-12-12"}, "after today, 2026-12-11"},
         {{"--search", "a.qbk", "--date", "2026-02-30"}, "YYYY-MM-DD"},
@@ -98,6 +98,76 @@ TEST_F(HeadlessCommandLine, UsageErrors) {
         EXPECT_EQ(line.Action, TCommandLine::caError);
         EXPECT_TRUE(line.ErrorText.contains(QLatin1String(c.Text), Qt::CaseInsensitive))
             << line.ErrorText.toStdString();
+    }
+}
+
+TEST_F(HeadlessCommandLine, BacktestAndChangesSince) {
+    using L = TCommandLine;
+    const TCommandLine backtest =
+        L::Parse({"--backtest", "a.qbk", "--from", "2010-01-31", "--to=2011-01-31", "--every",
+                  "month", "--benchmark", "b.qbk", "--output", "r.xls"});
+    EXPECT_EQ(backtest.Action, L::caBacktest) << backtest.ErrorText.toStdString();
+    EXPECT_EQ(backtest.BacktestFile, "a.qbk");
+    EXPECT_EQ(backtest.From, QDate(2010, 1, 31));
+    EXPECT_EQ(backtest.To, QDate(2011, 1, 31));
+    EXPECT_EQ(backtest.Every, TRebalanceEvery::Month);
+    EXPECT_EQ(backtest.BenchmarkFile, "b.qbk");
+    EXPECT_EQ(backtest.OutputFile, "r.xls");
+    EXPECT_TRUE(backtest.Headless());
+    // A quarter by default; one period is enough.
+    const TCommandLine quarter =
+        L::Parse({"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2010-04-30"});
+    EXPECT_EQ(quarter.Action, L::caBacktest) << quarter.ErrorText.toStdString();
+    EXPECT_EQ(quarter.Every, TRebalanceEvery::Quarter);
+    EXPECT_EQ(quarter.BenchmarkFile, QString());
+
+    const TCommandLine changes =
+        L::Parse({"--search", "a.qbk", "--changes-since", "2026-01-31", "--date", "2026-06-30"});
+    EXPECT_EQ(changes.Action, L::caSearch) << changes.ErrorText.toStdString();
+    EXPECT_EQ(changes.ChangesSince, QDate(2026, 1, 31));
+    EXPECT_EQ(changes.TradeDate, QDate(2026, 6, 30));
+    EXPECT_EQ(L::Parse({"--search", "a.qbk"}).ChangesSince, QDate());
+
+    struct TCase {
+        QStringList Arguments;
+        const char* Text; // in the error text
+    };
+    const TCase errors[] = {
+        {{"--backtest"}, "Missing value after '--backtest'"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31"}, "needs '--from' and '--to'"},
+        {{"--backtest", "a.qbk", "--to", "2010-01-31"}, "needs '--from' and '--to'"},
+        {{"--backtest", "a.qbk", "--from", "2006-08-29", "--to", "2010-01-31"},
+         "before the first trade date"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2026-12-12"}, "after today"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2010-01-31"},
+         "'--from' 2010-01-31 must be before '--to' 2010-01-31"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2010-04-29"},
+         "From 2010-01-31 to 2010-04-29 there is no room for one period of a quarter"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2010-12-31", "--every", "year"},
+         "no room for one period of a year"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2011-01-31", "--every", "week"},
+         "Invalid '--every' 'week': give month, quarter or year"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2011-01-31", "--every"},
+         "Missing value after '--every'"},
+        {{"--backtest", "a.qbk", "--search", "b.qbk"}, "only one"},
+        {{"--backtest", "a.qbk", "--from", "2010-01-31", "--to", "2011-01-31", "--date",
+          "2011-01-31"},
+         "'--date' goes with '--search' only"},
+        {{"--search", "a.qbk", "--from", "2010-01-31"}, "go with '--backtest' only"},
+        {{"--search", "a.qbk", "--benchmark", "b.qbk"}, "go with '--backtest' only"},
+        {{"--list-sites", "--changes-since", "2010-01-31"},
+         "'--changes-since' goes with '--search'"},
+        {{"--search", "a.qbk", "--changes-since", "2026-06-30", "--date", "2026-06-30"},
+         "'--changes-since' 2026-06-30 must be before the trade date 2026-06-30"},
+        // Today, the default trade date, is 2026-12-11.
+        {{"--search", "a.qbk", "--changes-since", "2026-12-11"}, "must be before the trade date"},
+        {{"--search", "a.qbk", "--changes-since", "2026-13-01"}, "YYYY-MM-DD"},
+    };
+    for (const TCase& c : errors) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const TCommandLine line = L::Parse(c.Arguments);
+        EXPECT_EQ(line.Action, L::caError);
+        EXPECT_TRUE(line.ErrorText.contains(QLatin1String(c.Text))) << line.ErrorText.toStdString();
     }
 }
 

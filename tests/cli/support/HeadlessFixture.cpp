@@ -102,6 +102,8 @@ TRun HeadlessFixture::Run(const QStringList& arguments, const QString& settings,
         all << QStringLiteral("--settings") << settings;
     all << arguments;
     process.start(QStringLiteral(QB_BINARY_DIR "/src/app/quillbrook"), all);
+    if (OnStarted && process.waitForStarted())
+        OnStarted(process.processId());
     TRun run;
     if (!process.waitForFinished(60000)) {
         ADD_FAILURE() << "quillbrook did not finish";

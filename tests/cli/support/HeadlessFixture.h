@@ -42,6 +42,8 @@ protected:
     TRun Run(const QStringList& arguments, const QString& settings = {},
              const QString& stdoutFile = {}, const QString& locale = {});
     QString Path(const QString& name) const { return FDir.filePath(name); }
+    // Called by Run with the program's process id once it started.
+    std::function<void(qint64 pid)> OnStarted;
 
     QTemporaryDir FDir;
 };
