@@ -1,5 +1,6 @@
 #include "app/QuillbrookForm.h"
 
+#include "app/BusyState.h"
 #include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
 #include "app/ProgressWindow.h"
@@ -244,17 +245,21 @@ void TQuillbrookForm::ReadServerSettings() {
     ServerSettingsProblem = settings.Problem;
 }
 
-TStockServiceClient TQuillbrookForm::StockService() {
+TStockServiceClient TQuillbrookForm::StockService(TBusyState& busy) {
     // The account is read at each use, so a corrected settings file needs no restart.
     TStockServiceClient service = TStockServiceClient::ForWindow(
-        this, ServerHost, ServerPort, TAccount::Load(SettingsFileName()));
+        &busy, ServerHost, ServerPort, TAccount::Load(SettingsFileName()));
     service.SettingsProblem = ServerSettingsProblem;
     return service;
 }
 
 void TQuillbrookForm::FetchSiteNames() {
     // Failures are not shown here (OpenSession shows its own); no sites then.
-    std::optional<std::vector<std::string>> names = StockService().GetStockInfoSites();
+    std::optional<std::vector<std::string>> names;
+    {
+        TBusyState busy(this);
+        names = StockService(busy).GetStockInfoSites();
+    }
     SiteNames = names ? std::move(*names) : std::vector<std::string>{};
     // The editors' "View on" commands ask the service through this window.
     QPointer<TQuillbrookForm> self(this);
@@ -263,7 +268,8 @@ void TQuillbrookForm::FetchSiteNames() {
                                             const std::string& siteName) -> std::string {
         if (!self)
             return {};
-        return self->StockService().GetStockInfoURL(country, symbol, exchange, siteName);
+        TBusyState busy(self);
+        return self->StockService(busy).GetStockInfoURL(country, symbol, exchange, siteName);
     });
 }
 
@@ -524,12 +530,13 @@ void TQuillbrookForm::SearchBtnClick() {
         ValidateFilter(editor.Filter(), SearchDatePicker->date());
     if (!request)
         return;
-    TStockServiceClient service = StockService();
+    // Declared first: the progress window goes and the window is enabled
+    // after everything else, on every path.
+    TBusyState busy(this, ProgressWindow, ProgressTimer);
+    TStockServiceClient service = StockService(busy);
     TSearchProgress progress;
-    progress.Show = [this](const QString& text) {
-        ShowProgress(ProgressWindow, ProgressTimer, this, text);
-    };
-    progress.Hide = [this] { HideProgress(ProgressWindow, ProgressTimer); };
+    progress.Show = [&busy](const QString& text) { busy.ShowProgress(text); };
+    progress.Hide = [&busy] { busy.HideProgress(); };
     SearchStocks(service, editor, *request, progress);
 }
 
