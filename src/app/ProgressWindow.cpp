@@ -2,8 +2,6 @@
 
 #include "support/TranslateText.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShowEvent>
@@ -89,23 +87,17 @@ void ProgressTimerTimer(QWidget* progressWindow) {
     if (!window)
         return;
     window->Step();
-    QCoreApplication::processEvents();
 }
 
 void HideProgress(QWidget*& progressWindow, QTimer* progressTimer) {
     auto* window = qobject_cast<TProgressWindow*>(progressWindow);
     if (!window)
         return;
-    window->SetPosition(TProgressWindow::Maximum);
-    // Let the full bar paint; a nested loop sleeps between events.
-    QEventLoop wait;
-    QTimer::singleShot(50, &wait, &QEventLoop::quit);
-    wait.exec();
+    progressWindow = nullptr;
     if (progressTimer)
         progressTimer->stop();
-    // The processed events may have run a handler that hid it already.
-    if (progressWindow == window) {
-        progressWindow = nullptr;
-        delete window;
-    }
+    // The full bar stays up for 50 ms while the event loop paints it; the
+    // window then goes on its own (or with its owner, should that go first).
+    window->SetPosition(TProgressWindow::Maximum);
+    QTimer::singleShot(50, window, &QObject::deleteLater);
 }

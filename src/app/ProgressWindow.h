@@ -42,8 +42,10 @@ private:
 // `progressWindow` is the window's reference, set while the window exists.
 void ShowProgress(QWidget*& progressWindow, QTimer* progressTimer, QWidget* owner,
                   const QString& text);
-// The timer's handler: one step, then pending messages are processed.
+// The timer's handler: one step.  The window's event loop, which runs the
+// timer, paints it.
 void ProgressTimerTimer(QWidget* progressWindow);
-// Fills the bar, lets it paint for 50 ms, stops the timer and frees the window.
-// Does nothing without a window.
+// Stops the timer and lets the window go: `progressWindow` is none at once;
+// the window shows the full bar for 50 ms more, then frees itself.  Does
+// nothing without a window.
 void HideProgress(QWidget*& progressWindow, QTimer* progressTimer);

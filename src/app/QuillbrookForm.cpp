@@ -1,23 +1,22 @@
 #include "app/QuillbrookForm.h"
 
 #include "app/BacktestDialog.h"
+#include "app/BusyState.h"
 #include "app/ChangesDialog.h"
-#include "app/HeadlessRunner.h"
-#include "app/ServiceScreeningSession.h"
-#include "backtest/BacktestRunner.h"
-#include "model/FilterRequest.h"
-#include "support/Win1252.h"
-
 #include "app/CommandShortcuts.h"
 #include "app/GradientBar.h"
+#include "app/HeadlessRunner.h"
 #include "app/ProgressWindow.h"
 #include "app/QuillbrookApplication.h"
 #include "app/ScreensFolder.h"
 #include "app/SearchRequest.h"
 #include "app/ServerSettings.h"
+#include "app/ServiceScreeningSession.h"
 #include "app/ShellRegistration.h"
 #include "app/StockService.h"
+#include "backtest/BacktestRunner.h"
 #include "filter/TFilterFm.h"
+#include "model/FilterRequest.h"
 #include "protocol/FindStocks.h"
 #include "support/AppEnvironment.h"
 #include "support/Exception.h"
@@ -257,17 +256,21 @@ void TQuillbrookForm::ReadServerSettings() {
     ServerSettingsProblem = settings.Problem;
 }
 
-TStockServiceClient TQuillbrookForm::StockService() {
+TStockServiceClient TQuillbrookForm::StockService(TBusyState* busy) {
     // The account is read at each use, so a corrected settings file needs no restart.
     TStockServiceClient service = TStockServiceClient::ForWindow(
-        this, ServerHost, ServerPort, TAccount::Load(SettingsFileName()));
+        busy, ServerHost, ServerPort, TAccount::Load(SettingsFileName()));
     service.SettingsProblem = ServerSettingsProblem;
     return service;
 }
 
 void TQuillbrookForm::FetchSiteNames() {
     // Failures are not shown here (OpenSession shows its own); no sites then.
-    std::optional<std::vector<std::string>> names = StockService().GetStockInfoSites();
+    std::optional<std::vector<std::string>> names;
+    {
+        TBusyState busy(this);
+        names = StockService(&busy).GetStockInfoSites();
+    }
     SiteNames = names ? std::move(*names) : std::vector<std::string>{};
     // The editors' "View on" commands ask the service through this window.
     QPointer<TQuillbrookForm> self(this);
@@ -276,7 +279,8 @@ void TQuillbrookForm::FetchSiteNames() {
                                             const std::string& siteName) -> std::string {
         if (!self)
             return {};
-        return self->StockService().GetStockInfoURL(country, symbol, exchange, siteName);
+        TBusyState busy(self);
+        return self->StockService(&busy).GetStockInfoURL(country, symbol, exchange, siteName);
     });
 }
 
@@ -546,12 +550,13 @@ void TQuillbrookForm::SearchBtnClick() {
         ValidateFilter(editor.Filter(), SearchDatePicker->date());
     if (!request)
         return;
-    TStockServiceClient service = StockService();
+    // Declared first: the progress window goes and the window is enabled
+    // after everything else, on every path.
+    TBusyState busy(this, ProgressWindow, ProgressTimer);
+    TStockServiceClient service = StockService(&busy);
     TSearchProgress progress;
-    progress.Show = [this](const QString& text) {
-        ShowProgress(ProgressWindow, ProgressTimer, this, text);
-    };
-    progress.Hide = [this] { HideProgress(ProgressWindow, ProgressTimer); };
+    progress.Show = [&busy](const QString& text) { busy.ShowProgress(text); };
+    progress.Hide = [&busy] { busy.HideProgress(); };
     SearchStocks(service, editor, *request, progress);
 }
 
@@ -567,8 +572,8 @@ void TQuillbrookForm::BacktestBtnClick() {
     for (int i = 0; i < TabCount(); ++i)
         if (&Tab(i) != selected && Tab(i).Document && Tab(i).Document->FilterFm())
             others.push_back({TabBar->tabText(i), &Tab(i).Document->FilterFm()->Filter()});
-    TBacktestDialog dialog(this, StockService(), *selected->Document->FilterFm(), std::move(others),
-                           SearchDatePicker->date());
+    TBacktestDialog dialog(this, StockService(nullptr), *selected->Document->FilterFm(),
+                           std::move(others), SearchDatePicker->date());
     dialog.exec();
 }
 
@@ -603,8 +608,9 @@ void TQuillbrookForm::CompareWithDateClick() {
     }
     TScreenChanges changes;
     {
+        TBusyState busy(this);
         std::unique_ptr<TServiceScreeningSession> session =
-            TServiceScreeningSession::Open(StockService(), true);
+            TServiceScreeningSession::Open(StockService(&busy), true);
         if (!session)
             return;
         changes = RunComparison(*session, *checked.Request, *since, at);

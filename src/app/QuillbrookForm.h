@@ -18,6 +18,7 @@ class QTabBar;
 class QTimer;
 class QToolButton;
 class TGradientBar;
+class TBusyState;
 class TStockServiceClient;
 
 class TQuillbrookForm : public QMainWindow {
@@ -108,8 +109,9 @@ private:
     void ReadServerSettings();
     // Start-up fetch of the information-site names from the stock service.
     void FetchSiteNames();
-    // The stock service with this window's server, account and hooks.
-    TStockServiceClient StockService();
+    // The stock service with this window's server and account; `busy` (which
+    // must outlive the client's calls) disables the window during its calls.
+    TStockServiceClient StockService(TBusyState* busy); // none: the caller runs its own thread
     // The first tab: the filter file named by the first argument, else a new filter.
     void OpenFirstTab(const QStringList& arguments);
     // Adds a tab holding `document` without calling TabBarTabSelected early.

@@ -8,7 +8,7 @@ TServiceScreeningSession::Open(const TStockServiceClient& service, bool windowHo
     session->FService = std::make_unique<TStockServiceClient>(service);
     if (!windowHooks) {
         session->FService->SetWindowEnabled = nullptr;
-        session->FService->PumpMessages = nullptr;
+        session->FService->WaitForCall = nullptr;
     }
     std::optional<TServiceSession> opened = session->FService->OpenServiceSession();
     if (!opened)

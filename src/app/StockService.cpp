@@ -1,18 +1,15 @@
 #include "app/StockService.h"
 
+#include "app/BusyState.h"
 #include "app/ServerSettings.h"
 #include "protocol/StockServiceMethods.h"
 #include "support/AppEnvironment.h"
 #include "support/TranslateText.h"
 #include "support/Win1252.h"
 #include "support/ui/Dialogs.h"
-#include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/XrValues.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QScopeGuard>
-#include <QWidget>
 
 namespace {
 
@@ -39,30 +36,28 @@ std::unique_ptr<TXrValue> TStockServiceClient::Call(const std::string& method,
         return RemoteCall(method, params, threaded);
     const TTlsOptions tls = Tls.Options();
     if (threaded)
-        return RpcCallInThread(ServerHost, Port16(), true, method, params, PumpMessages, Limits,
+        return RpcCallInThread(ServerHost, Port16(), true, method, params, WaitForCall, Limits,
                                tls);
     return RpcCall(ServerHost, Port16(), true, method, params, Limits, tls);
 }
 
-TStockServiceClient TStockServiceClient::ForWindow(QWidget* window, const QString& settingsFile) {
+TStockServiceClient TStockServiceClient::ForWindow(TBusyState* busy, const QString& settingsFile) {
     const TServerSettings server = TServerSettings::Load(settingsFile);
     TStockServiceClient service =
-        ForWindow(window, server.ServerHost, server.ServerPort, TAccount::Load(settingsFile));
+        ForWindow(busy, server.ServerHost, server.ServerPort, TAccount::Load(settingsFile));
     service.Tls = server.Tls;
     service.SettingsProblem = server.Problem;
     return service;
 }
 
-TStockServiceClient TStockServiceClient::ForWindow(QWidget* window, std::string serverHost,
+TStockServiceClient TStockServiceClient::ForWindow(TBusyState* busy, std::string serverHost,
                                                    int serverPort, TAccount account) {
     TStockServiceClient service(std::move(serverHost), serverPort, std::move(account));
     service.Tls = TTlsSettings::Load(qb::SettingsFilePath());
-    QPointer<QWidget> guarded(window);
-    service.SetWindowEnabled = [guarded](bool enabled) {
-        if (guarded)
-            guarded->setEnabled(enabled);
-    };
-    service.PumpMessages = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    if (busy) {
+        service.SetWindowEnabled = [busy](bool enabled) { busy->SetWindowEnabled(enabled); };
+        service.WaitForCall = [busy](const TRpcCallThread& thread) { busy->Wait(thread); };
+    }
     return service;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The stock service as the application uses it: every operation opens a
 // session, makes one call with the token first, and closes the session.
-// Not tied to the main window: disabling the window and pumping messages are
-// hooks, so a command-line tool can use it as well.  Failures are shown
-// through ShowErrorBox where the operation says so.
+// Not tied to the main window: disabling the window and waiting for a
+// threaded call are hooks (a TBusyState's for the window), so a command-line
+// tool can use it as well.  Failures are shown through ShowErrorBox where the
+// operation says so.
 #include "app/Account.h"
 #include "app/TlsSettings.h"
 #include "protocol/ServiceResult.h"
 #include "search/ServiceSession.h"
+#include "xmlrpc/RpcCallThread.h"
 #include "xmlrpc/Transport.h"
 
 #include <QString>
@@ -19,27 +21,29 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+class TBusyState;
 class TXrArray;
 class TXrStruct;
 class TXrValue;
 
 class TStockServiceClient {
 public:
-    // One remote call.  `threaded`: run on the call thread with messages
-    // pumped (everything but opening and closing sessions).  Tests replace it.
+    // One remote call.  `threaded`: run on the call thread while the caller
+    // waits with WaitForCall (everything but opening and closing sessions).
+    // Tests replace it.
     using TRemoteCall = std::function<std::unique_ptr<TXrValue>(
         const std::string& method, const TXrArray& params, bool threaded)>;
 
     TStockServiceClient(std::string serverHost, int serverPort, TAccount account);
 
-    // For the main window: the window is disabled during threaded calls and
-    // the event loop runs meanwhile.  Server, account and transport security
-    // from the settings file.
-    static TStockServiceClient ForWindow(QWidget* window, const QString& settingsFile);
+    // For the main window: `busy` (may be null) disables the window during
+    // threaded calls and runs the event loop meanwhile; it must outlive the
+    // client's calls.  Server, account and transport security from the
+    // settings file.
+    static TStockServiceClient ForWindow(TBusyState* busy, const QString& settingsFile);
     // Server and account as given; the transport security from the settings
     // file in use (qb::SettingsFilePath()).
-    static TStockServiceClient ForWindow(QWidget* window, std::string serverHost, int serverPort,
+    static TStockServiceClient ForWindow(TBusyState* busy, std::string serverHost, int serverPort,
                                          TAccount account);
 
     std::string ServerHost;
@@ -51,7 +55,7 @@ public:
     TTlsSettings Tls;
     std::string SettingsProblem; // non-empty: every call fails with it (TServerSettings::Problem)
     std::function<void(bool enabled)> SetWindowEnabled; // may be empty
-    std::function<void()> PumpMessages;                 // may be empty
+    TCallWait WaitForCall;                              // may be empty: the calling thread blocks
     TRemoteCall RemoteCall; // empty: RpcCall / RpcCallInThread with the fields above
 
     // The token, or empty when no session could be opened; a failure has then

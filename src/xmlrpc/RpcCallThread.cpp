@@ -48,8 +48,8 @@ bool TRpcCallThread::WaitFor(std::chrono::milliseconds timeout) {
 
 std::unique_ptr<TXrValue> RpcCallInThread(const std::string& host, std::uint16_t port, bool useTls,
                                           const std::string& methodName, const TXrArray& params,
-                                          const std::function<void()>& pumpMessages,
-                                          const TTransportLimits& limits, const TTlsOptions& tls) {
+                                          const TCallWait& wait, const TTransportLimits& limits,
+                                          const TTlsOptions& tls) {
     TCallHelper helper;
     TRpcCallThread thread(host, port, useTls);
     thread.Params = &params;
@@ -60,9 +60,9 @@ std::unique_ptr<TXrValue> RpcCallInThread(const std::string& host, std::uint16_t
         helper.Complete(std::move(result), std::move(failure));
     };
     thread.Start();
+    if (wait)
+        wait(thread);
     while (!thread.WaitFor(std::chrono::milliseconds(50))) {
-        if (pumpMessages)
-            pumpMessages();
     }
     if (helper.Failure)
         std::rethrow_exception(helper.Failure);

@@ -1,6 +1,6 @@
 #pragma once
 // A remote call on a short-lived worker thread while the calling
-// (user-interface) thread waits and keeps its interface alive.
+// (user-interface) thread waits for it in a way of its choosing.
 #include "xmlrpc/Transport.h"
 
 #include <atomic>
@@ -63,14 +63,19 @@ private:
     std::thread FThread;
 };
 
-// Runs RpcCall on a TRpcCallThread.  Between waits of at most 50 ms the
-// waiting thread calls `pumpMessages` (when set) so that painting and timers
-// go on; it returns as soon as the worker is done.  A failure of the call is
-// raised again on the waiting thread as it was raised (ETransportError,
-// ERpcFault, ...), so callers tell an unreachable service from a refusal.
-// The caller owns the result and keeps the parameter array.
+// How the calling thread waits for a started call: it returns once
+// `thread.Terminated()`.  A window waits in its event loop, so painting and
+// timers go on; the call cannot be abandoned, since it borrows the
+// parameters.
+using TCallWait = std::function<void(const TRpcCallThread& thread)>;
+
+// Runs RpcCall on a TRpcCallThread and waits for it with `wait`, or, when
+// that is empty (or returns early), blocks until the worker is done.  A
+// failure of the call is raised again on the waiting thread as it was raised
+// (ETransportError, ERpcFault, ...), so callers tell an unreachable service
+// from a refusal.  The caller owns the result and keeps the parameter array.
 std::unique_ptr<TXrValue> RpcCallInThread(const std::string& host, std::uint16_t port, bool useTls,
                                           const std::string& methodName, const TXrArray& params,
-                                          const std::function<void()>& pumpMessages,
+                                          const TCallWait& wait,
                                           const TTransportLimits& limits = DefaultTransportLimits(),
                                           const TTlsOptions& tls = {});

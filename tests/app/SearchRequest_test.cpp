@@ -1,3 +1,4 @@
+#include "app/BusyState.h"
 #include "app/SearchRequest.h"
 
 #include "app/StockService.h"
@@ -19,7 +20,6 @@
 #include "support/Win1252.h"
 #include "xmlrpc/XrValues.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -258,10 +258,11 @@ protected:
     }
     TStockServiceClient Client(TAccount account = {"demo", "demo"}) {
         TStockServiceClient client("127.0.0.1", Service->Port(), std::move(account));
-        client.PumpMessages = [] { QCoreApplication::processEvents(); };
+        client.WaitForCall = [this](const TRpcCallThread& thread) { Busy.Wait(thread); };
         return client;
     }
     std::unique_ptr<TTestService> Service;
+    TBusyState Busy{nullptr};
 };
 
 } // namespace

@@ -75,6 +75,7 @@ QString Picture(const char* name) {
 class ScreeningWindow : public HeadlessFixture {
 protected:
     static void SetUpTestSuite() {
+        HeadlessFixture::SetUpTestSuite();
         RestartService([](TServiceOptions& options) {
             options.DatabasePath = TinyMarketPath();
             options.LogCalls = true;

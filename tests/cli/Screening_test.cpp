@@ -72,7 +72,10 @@ std::string ReadBack(const QString& file) {
 
 class Screening : public HeadlessFixture {
 protected:
-    static void SetUpTestSuite() { RestartService(TinyMarket); }
+    static void SetUpTestSuite() {
+        HeadlessFixture::SetUpTestSuite();
+        RestartService(TinyMarket);
+    }
 
     void SetUp() override {
         HeadlessFixture::SetUp();

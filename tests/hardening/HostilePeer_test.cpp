@@ -1,5 +1,6 @@
 // The client against services that misbehave on purpose.  Every call must end
 // in a clear error within its time-out, and the waiting window stays alive.
+#include "app/BusyState.h"
 #include "common/tls/HostileServer.h"
 #include "xmlrpc/ParseResponse.h"
 #include "xmlrpc/RpcCallThread.h"
@@ -261,9 +262,10 @@ TEST(HostilePeer, WindowStaysUsableWhileAndAfterAPeerStalls) {
     params.AddString("token");
     std::string message;
     try {
+        TBusyState busy(nullptr);
         RpcCallInThread(
             kHost, server.Port(), true, "StockService.GetStockInfoSites", params,
-            [] { QApplication::processEvents(); }, ShortLimits());
+            [&](const TRpcCallThread& thread) { busy.Wait(thread); }, ShortLimits());
     } catch (const Exception& e) {
         message = e.Message();
     }

@@ -5,6 +5,7 @@
 #include "xmlrpc/XrValues.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -41,15 +42,29 @@ TEST(RpcCallInThread, TimersRunWhileWaitingAndTheResultIsHandedOver) {
     TXrArray params;
     params.AddString("token");
 
+    // The caller waits in an event loop of its own until the worker is done.
+    int waits = 0;
+    const auto waitInLoop = [&](const TRpcCallThread& thread) {
+        ++waits;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (thread.Terminated())
+                loop.quit();
+        });
+        poll.start(50);
+        loop.exec();
+    };
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<TXrValue> result = RpcCallInThread(
-        "127.0.0.1", server.Port(), true, "StockService.GetStockInfoSites", params,
-        [] { QCoreApplication::processEvents(); }, ShortLimits());
+    std::unique_ptr<TXrValue> result =
+        RpcCallInThread("127.0.0.1", server.Port(), true, "StockService.GetStockInfoSites", params,
+                        waitInLoop, ShortLimits());
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     auto* number = dynamic_cast<TXrInt4*>(result.get());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->Value, 42);
+    EXPECT_EQ(waits, 1);
     EXPECT_GE(ticks, 5); // the waiting thread kept the event loop turning
     EXPECT_GE(elapsed, 400ms);
     EXPECT_LT(elapsed, 1500ms);
@@ -85,11 +100,12 @@ TEST(RpcCallInThread, ErrorsArriveAsTheyWereRaised) {
     for (const TCase& c : cases) {
         TScriptedTlsServer server;
         server.SetScript(c.Script);
-        int pumped = 0;
+        // A wait that returns at once: the call still ends before its outcome is read.
+        int waits = 0;
         try {
             RpcCallInThread(
                 c.Host, server.Port(), true, "StockService.FindStocks", TXrArray(),
-                [&] { ++pumped; }, ShortLimits());
+                [&](const TRpcCallThread&) { ++waits; }, ShortLimits());
             ADD_FAILURE() << c.Name;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message().rfind(c.Message, 0), 0u) << c.Name << ": " << e.Message();
@@ -98,6 +114,7 @@ TEST(RpcCallInThread, ErrorsArriveAsTheyWereRaised) {
                                                                             : "plain";
             EXPECT_STREQ(caught, c.Class) << c.Name;
         }
+        EXPECT_EQ(waits, 1) << c.Name;
     }
 }
 
