@@ -81,11 +81,13 @@ constexpr double kProbeMaxMs = 500;
 constexpr long kGrowthBoundKiB = 8 * 1024;
 // What the service may keep of a crowd once it has gone.  Asio keeps the
 // bookkeeping of every socket it had for the next ones, and the allocator
-// cannot hand back the pages that sits in: about 1.1 KiB for each connection
-// of the largest crowd (2.7, 6.1 and 11.3 MiB above the warmed-up idle level
-// after crowds of 2,000, 5,000 and 10,000 here).  Allowed: 1.5 KiB a
-// connection and 4 MiB besides.  A second crowd as large must reuse it.
-constexpr long kKeptPerConnectionBytes = 1536;
+// cannot hand back the pages that sits in: 1.1 to 2.1 KiB for each
+// connection of the largest crowd, as the crowd's and the calls' blocks
+// happen to interleave (2.7, 6.1 and 11.3 to 21.4 MiB above the warmed-up
+// idle level after crowds of 2,000, 5,000 and 10,000 here).  Allowed: 3 KiB a
+// connection and 4 MiB besides, far below the tens of KiB a connection's
+// state would leave if it were kept.  A second crowd as large must reuse it.
+constexpr long kKeptPerConnectionBytes = 3072;
 constexpr long kKeptBesidesKiB = 4 * 1024;
 constexpr long kSecondCrowdGrowthKiB = 2 * 1024;
 // Above this share of the load's time spent by the service's network thread
