@@ -11,6 +11,8 @@ namespace {
 constexpr const char* GeneralSection = "General";
 
 template <class... F> struct TOverloaded : F... { using F::operator()...; };
+// clang before 17 deduces no aggregate template arguments by itself.
+template <class... F> TOverloaded(F...) -> TOverloaded<F...>;
 
 std::string ItemKey(int number) {
     return "Item" + std::to_string(number);

@@ -10,6 +10,8 @@
 namespace {
 
 template <class... F> struct TOverloaded : F... { using F::operator()...; };
+// clang before 17 deduces no aggregate template arguments by itself.
+template <class... F> TOverloaded(F...) -> TOverloaded<F...>;
 
 // The criterion of a field used as a filter; the message when a list is empty.
 TCriterion FilterCriterion(const TFieldDef& field, const TCriterionValue& value,
